@@ -1,0 +1,8 @@
+#include "engine/records.h"
+
+namespace tavo {
+EngineState& Engine() {
+  static EngineState state;
+  return state;
+}
+}  // namespace tavo

@@ -1,0 +1,127 @@
+// The route record, the result record, the three route buffers and the
+// eight memory slots around which the fare engine works.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "data/types.h"
+
+namespace tavo {
+
+inline constexpr int kMaxRouteRows = 200;
+inline constexpr int kMaxSections = 500;
+inline constexpr int kStationLines = 8;    // lines through one end station
+inline constexpr int kSectionFlags = 6;
+inline constexpr int kMemorySlots = 8;
+inline constexpr int kRouteBuffers = 3;
+inline constexpr int kMaxBrtFares = 128;
+
+// One route row: a line and the connecting station where it is left (0 in
+// the last row, which ends at the arrival station).
+struct RouteRow {
+  std::int16_t line = 0;
+  std::int16_t station = 0;
+  friend bool operator==(const RouteRow&, const RouteRow&) = default;
+};
+
+// One section of a line between two neighbouring connecting stations.
+struct SegmentEntry {
+  std::uint8_t line = 0;
+  std::int16_t from = 0;
+  std::int16_t to = 0;
+  friend bool operator==(const SegmentEntry&, const SegmentEntry&) = default;
+};
+
+// One line through an end station and the station's position on it.
+struct StationLineEntry {
+  std::uint8_t line = 0;
+  std::int16_t position = 0;
+  friend bool operator==(const StationLineEntry&, const StationLineEntry&) = default;
+};
+
+struct RouteRecord {
+  std::string ssKana;  // departure reading (katakana), at most 30 bytes
+  std::string dsKana;  // arrival reading
+  std::string ssk;     // departure name as shown, at most 33 bytes
+  std::string dsk;     // arrival name
+  std::int16_t ssn = 0;   // departure operating position on ssl
+  std::int16_t dsn = 0;   // arrival operating position on dsl
+  std::int16_t ssl = 0;   // departure line = line of row 1
+  std::int16_t dsl = 0;   // arrival line = line of row nov
+  std::int16_t sscs = 0;  // connecting-station code named like ssk, else 0
+  std::int16_t dscs = 0;
+  std::int16_t ssek = 0;  // departure operating position from the index
+  std::int16_t sskk = 0;  // departure fare-calculation position
+  std::int16_t dsek = 0;
+  std::int16_t dskk = 0;
+  std::int16_t nov = 0;   // route rows in use (1..200)
+  std::int16_t nols = 0;  // sections in use (0..500)
+  std::int16_t cursorCell = 0;
+  // sdt[0] = departure, sdt[1] = arrival; entries 1..8 used.
+  std::array<std::array<StationLineEntry, kStationLines + 1>, 2> sdt{};
+  std::array<RouteRow, kMaxRouteRows + 1> v{};
+  std::array<SegmentEntry, kMaxSections + 1> ls{};
+  std::array<std::int32_t, kCompanyCount> ek{};  // ek[0] = ttlek
+  std::array<std::int32_t, kCompanyCount> kk{};  // kk[0] = ttlkk
+  std::array<std::uint8_t, kSectionFlags + 1> sectionFlags{};  // 1..6
+
+  friend bool operator==(const RouteRecord&, const RouteRecord&) = default;
+};
+
+// The result of one calculation (the name follows the engine's history).
+struct datamixhoi {
+  std::array<std::array<std::int32_t, 4>, 5> fareTable{};  // [1..4][1..3], yen
+  std::int16_t validityDays = -1;
+  std::array<std::string, 5> fareLines;                    // 1..4
+  std::array<std::uint8_t, 5> fareLineFlags{};             // 1..4
+  RouteRecord routeCopy;
+  std::int32_t fareKind = -1;
+  std::array<std::int16_t, 5> additions{};                 // 1..4, 10-yen units
+  std::int32_t jrFare = 0;
+  std::int32_t specialFareElsewhere = 0;
+  std::int32_t jtFare = 0;
+  std::int32_t otherCompanyFare = 0;
+  std::int32_t otherCompanyExtra = 0;
+  std::array<std::int32_t, kMaxBrtFares + 1> brtFares{};   // 1..128
+  std::int32_t brtFareCount = 0;
+  std::array<std::uint8_t, 7> ruleFlags{};                 // 0..6
+  std::int32_t companySectionCount = 0;
+  std::int32_t icFare = 0;                                 // yen
+
+  friend bool operator==(const datamixhoi&, const datamixhoi&) = default;
+};
+
+struct MemorySlot {
+  RouteRecord route;
+  datamixhoi result;
+};
+
+// Process-wide engine state: one current route and result, three route
+// buffers and eight memory slots, all reset at start.
+struct EngineState {
+  RouteRecord route;
+  datamixhoi result;
+  std::array<RouteRecord, kRouteBuffers + 1> buffers;  // 1..3
+  std::array<MemorySlot, kMemorySlots + 1> slots;      // 1..8
+};
+
+EngineState& Engine();
+inline RouteRecord& CurrentRoute() { return Engine().route; }
+inline datamixhoi& CurrentResult() { return Engine().result; }
+
+// Record operations.
+void ResetRouteRecord(RouteRecord& r);
+void SaveRouteRecord(RouteRecord& r);        // current route -> r
+void LoadRouteRecord(const RouteRecord& r);  // r -> current route
+void ClearRouteBuffers();
+void SaveRouteBuffer(int n);  // current route -> buffer n (1..3)
+void LoadRouteBuffer(int n);  // buffer n -> current route
+void ResetResult(datamixhoi& d);
+void StoreResult(datamixhoi& d);        // current result -> d, routeCopy = buffer 1
+void LoadResult(const datamixhoi& d);   // d -> current result, routeCopy -> buffer 1
+void ResetMemorySlots();
+bool SlotHoldsResult(int slot);
+
+}  // namespace tavo
