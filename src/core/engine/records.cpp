@@ -1,3 +1,4 @@
+// Placeholder until the record operations land.
 #include "engine/records.h"
 
 namespace tavo {
@@ -5,4 +6,5 @@ EngineState& Engine() {
   static EngineState state;
   return state;
 }
+void ResetMemorySlots() {}
 }  // namespace tavo
