@@ -26,6 +26,10 @@
 //       nodes and its path-matrix entries start at offset d(k).
 //   N,<node>,<station>
 //       suburban network node (area x 100 + i) = connecting station.
+//   S,<line>,<source line name>
+//       the name of the line in the readable sources (data/src), which may
+//       be longer than the 33-byte display name or be one of several source
+//       entries joined into one tariff line; rule tables name lines by it.
 //   G,<line>,<position>,<latitude>,<longitude>
 //       coordinates of the station at (line, position), in degrees.
 #pragma once
