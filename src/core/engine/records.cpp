@@ -1,10 +1,68 @@
-// Placeholder until the record operations land.
 #include "engine/records.h"
 
 namespace tavo {
+
+namespace {
+
+bool IsRouteBuffer(int n) { return n >= 1 && n <= kRouteBuffers; }
+bool IsMemorySlot(int slot) { return slot >= 1 && slot <= kMemorySlots; }
+
+}  // namespace
+
 EngineState& Engine() {
   static EngineState state;
   return state;
 }
-void ResetMemorySlots() {}
+
+void ResetRouteRecord(RouteRecord& r) { r = RouteRecord{}; }
+
+void SaveRouteRecord(RouteRecord& r) { r = CurrentRoute(); }
+
+void LoadRouteRecord(const RouteRecord& r) { CurrentRoute() = r; }
+
+void ClearRouteBuffers() {
+  for (int n = 1; n <= kRouteBuffers; ++n) ResetRouteRecord(Engine().buffers[static_cast<std::size_t>(n)]);
+}
+
+void SaveRouteBuffer(int n) {
+  if (!IsRouteBuffer(n)) return;
+  SaveRouteRecord(Engine().buffers[static_cast<std::size_t>(n)]);
+}
+
+void LoadRouteBuffer(int n) {
+  if (!IsRouteBuffer(n)) return;
+  LoadRouteRecord(Engine().buffers[static_cast<std::size_t>(n)]);
+}
+
+void ResetResult(datamixhoi& d) {
+  // The defaults of the record are the empty result: every fare, counter
+  // and flag 0, validityDays and fareKind -1, texts empty, an empty route.
+  d = datamixhoi{};
+}
+
+void StoreResult(datamixhoi& d) {
+  // The route copy is route buffer 1 (the route as it stood before the
+  // city-zone step); the current route itself is not touched.
+  d = CurrentResult();
+  d.routeCopy = Engine().buffers[1];
+}
+
+void LoadResult(const datamixhoi& d) {
+  CurrentResult() = d;
+  Engine().buffers[1] = d.routeCopy;
+}
+
+void ResetMemorySlots() {
+  for (int slot = 1; slot <= kMemorySlots; ++slot) {
+    MemorySlot& s = Engine().slots[static_cast<std::size_t>(slot)];
+    ResetRouteRecord(s.route);
+    ResetResult(s.result);
+  }
+}
+
+bool SlotHoldsResult(int slot) {
+  if (!IsMemorySlot(slot)) return false;
+  return Engine().slots[static_cast<std::size_t>(slot)].result.validityDays > 0;
+}
+
 }  // namespace tavo

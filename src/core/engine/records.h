@@ -116,12 +116,18 @@ void ResetRouteRecord(RouteRecord& r);
 void SaveRouteRecord(RouteRecord& r);        // current route -> r
 void LoadRouteRecord(const RouteRecord& r);  // r -> current route
 void ClearRouteBuffers();
+// Route buffers are numbered 1..3; a number outside that range is ignored
+// (nothing is copied, the current route stays as it is).
 void SaveRouteBuffer(int n);  // current route -> buffer n (1..3)
 void LoadRouteBuffer(int n);  // buffer n -> current route
 void ResetResult(datamixhoi& d);
+// Both leave the current route unchanged.
 void StoreResult(datamixhoi& d);        // current result -> d, routeCopy = buffer 1
 void LoadResult(const datamixhoi& d);   // d -> current result, routeCopy -> buffer 1
+// Resets route and result of slots 1..8.
 void ResetMemorySlots();
+// True when slot 1..8 holds a result (validityDays > 0); false for an
+// empty slot and for any number outside 1..8.
 bool SlotHoldsResult(int slot);
 
 }  // namespace tavo

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "engine/records.h"
+
+namespace tavo {
+namespace {
+
+RouteRecord SampleRoute(std::int16_t line, const char* from, const char* to) {
+  RouteRecord r;
+  r.ssk = from;
+  r.dsk = to;
+  r.ssKana = "トウキョウ";
+  r.nov = 2;
+  r.v[1] = {line, 12};
+  r.v[2] = {static_cast<std::int16_t>(line + 1), 0};
+  r.nols = 1;
+  r.ls[1] = {static_cast<std::uint8_t>(line), 3, 4};
+  r.sdt[0][1] = {static_cast<std::uint8_t>(line), 55};
+  r.ek = {100, 0, 100, 0, 0, 0, 0, 0, 0};
+  r.kk[0] = 110;
+  r.sectionFlags[3] = 1;
+  return r;
+}
+
+class RecordsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetRouteRecord(CurrentRoute());
+    ResetResult(CurrentResult());
+    ClearRouteBuffers();
+    ResetMemorySlots();
+  }
+  void TearDown() override { SetUp(); }
+};
+
+TEST_F(RecordsTest, ResetsGiveTheEmptyRecords) {
+  datamixhoi d;
+  d.fareTable[2][3] = 5;
+  d.validityDays = 4;
+  d.fareLines[1] = "x";
+  d.fareKind = 3;
+  d.brtFares[128] = 9;
+  d.brtFareCount = 1;
+  d.ruleFlags[6] = 1;
+  d.icFare = 150;
+  d.routeCopy = SampleRoute(5, "東京", "品川");
+  ResetResult(d);
+  EXPECT_EQ(d.validityDays, -1);
+  EXPECT_EQ(d.fareKind, -1);
+  EXPECT_EQ(d.fareTable[2][3], 0);
+  EXPECT_TRUE(d.fareLines[1].empty());
+  EXPECT_EQ(d.brtFares[128], 0);
+  EXPECT_EQ(d.brtFareCount, 0);
+  EXPECT_EQ(d.ruleFlags[6], 0);
+  EXPECT_EQ(d.icFare, 0);
+  EXPECT_EQ(d.routeCopy, RouteRecord{});
+
+  RouteRecord r = SampleRoute(5, "東京", "品川");
+  ResetRouteRecord(r);
+  EXPECT_EQ(r, RouteRecord{});
+}
+
+TEST_F(RecordsTest, StoreAndLoadResultKeepTheCurrentRouteAndRestoreBufferOne) {
+  const RouteRecord beforeZone = SampleRoute(5, "東京", "品川");
+  const RouteRecord current = SampleRoute(9, "東京都区内", "品川");
+  LoadRouteRecord(beforeZone);
+  SaveRouteBuffer(1);
+  LoadRouteRecord(current);
+  CurrentResult().validityDays = 2;
+  CurrentResult().jrFare = 17;
+  CurrentResult().fareLines[1] = "片道 170円";
+
+  datamixhoi& slot = Engine().slots[3].result;
+  StoreResult(slot);
+  EXPECT_EQ(CurrentRoute(), current);
+  EXPECT_EQ(slot.routeCopy, beforeZone);
+  EXPECT_EQ(slot.jrFare, 17);
+  EXPECT_EQ(slot.fareLines[1], "片道 170円");
+  EXPECT_TRUE(SlotHoldsResult(3));
+
+  // A later calculation overwrites buffer 1 and the result.
+  LoadRouteRecord(SampleRoute(20, "大阪", "京都"));
+  SaveRouteBuffer(1);
+  ResetResult(CurrentResult());
+  const RouteRecord editing = SampleRoute(30, "博多", "小倉");
+  LoadRouteRecord(editing);
+
+  LoadResult(slot);
+  EXPECT_EQ(CurrentRoute(), editing);
+  EXPECT_EQ(Engine().buffers[1], beforeZone);
+  EXPECT_EQ(CurrentResult(), slot);
+}
+
+TEST_F(RecordsTest, NeverStoredSlotIsEmpty) {
+  for (int slot = 1; slot <= kMemorySlots; ++slot) {
+    EXPECT_EQ(Engine().slots[static_cast<std::size_t>(slot)].result.validityDays, -1);
+    EXPECT_FALSE(SlotHoldsResult(slot));
+  }
+  // Out-of-range slot numbers are simply not results.
+  EXPECT_FALSE(SlotHoldsResult(0));
+  EXPECT_FALSE(SlotHoldsResult(kMemorySlots + 1));
+  EXPECT_FALSE(SlotHoldsResult(-1));
+}
+
+TEST_F(RecordsTest, RouteBuffersRoundTripAndIgnoreBadNumbers) {
+  const RouteRecord a = SampleRoute(5, "東京", "品川");
+  const RouteRecord b = SampleRoute(7, "上野", "大宮");
+  LoadRouteRecord(a);
+  SaveRouteBuffer(2);
+  LoadRouteRecord(b);
+  SaveRouteBuffer(3);
+  LoadRouteBuffer(2);
+  EXPECT_EQ(CurrentRoute(), a);
+
+  // Numbers outside 1..3 change nothing.
+  const EngineState before = Engine();
+  SaveRouteBuffer(0);
+  SaveRouteBuffer(4);
+  LoadRouteBuffer(-1);
+  LoadRouteBuffer(kRouteBuffers + 1);
+  EXPECT_EQ(CurrentRoute(), before.route);
+  EXPECT_EQ(Engine().buffers, before.buffers);
+
+  ClearRouteBuffers();
+  for (int n = 1; n <= kRouteBuffers; ++n) EXPECT_EQ(Engine().buffers[static_cast<std::size_t>(n)], RouteRecord{});
+  EXPECT_EQ(CurrentRoute(), a);
+}
+
+}  // namespace
+}  // namespace tavo
