@@ -33,3 +33,81 @@
 //   G,<line>,<position>,<latitude>,<longitude>
 //       coordinates of the station at (line, position), in degrees.
 #pragma once
+
+#include <array>
+#include <span>
+#include <vector>
+
+#include "data/csv.h"
+#include "data/data_status.h"
+#include "data/types.h"
+
+namespace tavo {
+
+inline constexpr const char* kLineExtrasFile = "TAVO_LX.CSV";
+
+enum LineClass : int {
+  kLineClassNone = 0,  // no 'L' row for the line
+  kLineClassTrunk = 1,
+  kLineClassLocal = 2,
+  kLineClassShinkansen = 3,
+  kLineClassThirdSector = 4,
+  kLineClassBrt = 5,
+};
+
+struct OwnerStretch {
+  LineCode line = 0;
+  KmTenths from = 0;
+  KmTenths to = 0;
+  int company = 0;  // CompanyCode 1..8
+  friend bool operator==(const OwnerStretch&, const OwnerStretch&) = default;
+};
+
+struct BoundaryCorrection {
+  LineCode line = 0;
+  ConnectingStationCode station = 0;
+  KmTenths position = 0;
+  KmTenths km = 0;
+  int company = 0;  // CompanyCode 1..8
+  friend bool operator==(const BoundaryCorrection&, const BoundaryCorrection&) = default;
+};
+
+inline constexpr int kSuburbanAreaCount = 5;
+// n(k) nodes of area k and the offset d(k) of its first path-matrix entry.
+struct SuburbanArea {
+  int nodes = 0;
+  int firstPairOffset = 0;
+  friend bool operator==(const SuburbanArea&, const SuburbanArea&) = default;
+};
+using SuburbanAreaTable = std::array<SuburbanArea, kSuburbanAreaCount + 1>;  // [1..5]
+
+struct SuburbanNode {
+  int node = 0;  // area x 100 + i
+  ConnectingStationCode station = 0;
+  friend bool operator==(const SuburbanNode&, const SuburbanNode&) = default;
+};
+
+// Reads TAVO_LX.CSV from the data directory. Rows of the kinds L, O, B, A
+// and N are checked (number of cells, integers, code ranges) and a bad one
+// makes the whole file unusable; S and G rows and rows of other kinds are
+// not used here; empty rows are skipped.
+DataStatus LoadLineExtras();
+// The same from a document already parsed (`path` names it in messages).
+DataStatus LoadLineExtrasDocument(const CsvDocument& doc, std::string_view path);
+
+// The company owning the whole line (1, 5, 6, 7, 8), 0 otherwise or for a
+// line without an 'L' row or a code out of range.
+int CompanyOfLine(LineCode line);
+LineClass ClassOfLine(LineCode line);
+// The owner stretches of a line in file order ('O' rows).
+std::span<const OwnerStretch> OwnerStretches(LineCode line);
+// The fixed boundary corrections in file order ('B' rows).
+std::span<const BoundaryCorrection> BoundaryCorrections();
+// n(k), d(k) of the suburban areas ('A' rows); zeros for an area without one.
+const SuburbanAreaTable& SuburbanAreas();
+// The suburban network nodes in file order ('N' rows).
+std::span<const SuburbanNode> SuburbanNodes();
+
+void ResetLineExtras();
+
+}  // namespace tavo

@@ -1,0 +1,110 @@
+// The connection kilometre table (TAVO_CD.DAT) and the line junction table
+// (TAVO_CS.DAT), and the lookups on them: where a connecting station lies
+// on a line, distances along a line, the connecting stations around a
+// station, and which lines meet where.
+//
+// TAVO_CD.DAT: words 1..4 header (word 3 = N), then N records of 4 words
+// sorted by (line, station): line, connecting station, operating position,
+// converted position (0 = line without converted kilometres, or position 0).
+// TAVO_CS.DAT: words 1..220 JunctionStart[1..220], then JunctionStart[220]-1
+// pairs (other line, connecting station); the entries of line L are
+// JunctionStart[L] .. JunctionStart[L+1]-1.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "data/data_status.h"
+#include "data/line_extras.h"
+#include "data/types.h"
+
+namespace tavo {
+
+inline constexpr const char* kConnectionKmFile = "TAVO_CD.DAT";
+inline constexpr const char* kLineJunctionFile = "TAVO_CS.DAT";
+
+inline constexpr bool IsValidLineCode(LineCode line) { return line >= 1 && line <= kMaxLine; }
+inline constexpr bool IsValidConnectingStationCode(ConnectingStationCode cs) {
+  return cs >= 1 && cs <= kMaxConnectingStation;
+}
+
+struct ConnectionRecord {
+  std::int16_t lineCode = 0;
+  std::int16_t stationCode = 0;
+  std::int16_t operatingPosition = 0;
+  std::int16_t convertedPosition = 0;
+  friend bool operator==(const ConnectionRecord&, const ConnectionRecord&) = default;
+};
+
+struct JunctionEntry {
+  std::int16_t otherLine = 0;
+  std::int16_t stationCode = 0;
+  friend bool operator==(const JunctionEntry&, const JunctionEntry&) = default;
+};
+
+// Operating and converted kilometres (positions or distances).
+struct KmPair {
+  KmTenths operating = 0;
+  KmTenths converted = 0;
+  friend bool operator==(const KmPair&, const KmPair&) = default;
+};
+
+// The two connecting stations around a station, smaller code first; both
+// the same when the station is itself a connecting station of the line.
+struct StationBracket {
+  ConnectingStationCode low = 0;
+  ConnectingStationCode high = 0;
+  friend bool operator==(const StationBracket&, const StationBracket&) = default;
+};
+
+// Loading (checked: counts, code ranges, order, start words).
+DataStatus LoadConnectionKmTable();
+DataStatus LoadLineJunctionTable();
+
+// Slots 1..N of the connection kilometre table (slot 0 is an empty record).
+std::span<const ConnectionRecord> ConnectionKmTable();
+int ConnectionRecordCount();  // N
+
+// The first slot 1..N whose (line, station) is not less than the key; N
+// when there is none. A line above 219 or a station above 419 is an
+// internal inconsistency: the process ends at once with exit code 0.
+int FindConnectionRecord(LineCode lineCode, ConnectingStationCode stationCode);
+// Slot 1..N; an empty record for any other slot.
+ConnectionRecord ReadConnectionRecord(int slot);
+ConnectionRecord ConnectionRecordAtOrAfter(LineCode lineCode, ConnectingStationCode stationCode);
+// Whether the connecting station lies on the line (false for codes out of
+// range; never ends the process).
+bool HasConnection(LineCode lineCode, ConnectingStationCode stationCode);
+
+// The stored positions of a connecting station on a line (a converted 0 is
+// returned as 0). For a pair not in the table two diagnostic lines go to
+// the standard output and the process ends with exit code 0.
+KmPair TQ_CStoKm(LineCode lineCode, ConnectingStationCode stationCode);
+// The two diagnostic lines (each ending in a line feed) for a requested
+// pair and the record found in its place.
+std::string CStoKmDiagnostic(const ConnectionRecord& found, LineCode lineCode,
+                             ConnectingStationCode stationCode);
+// The same without ending the process: nothing for a pair not in the table.
+std::optional<KmPair> TryCStoKm(LineCode lineCode, ConnectingStationCode stationCode);
+
+// |difference| of the operating and of the stored converted positions of
+// two connecting stations of a line (converted 0 when the line has none).
+// Ends the process like TQ_CStoKm for a pair not in the table.
+KmPair ConnectionDistance(LineCode lineCode, ConnectingStationCode a, ConnectingStationCode b);
+std::optional<KmPair> TryConnectionDistance(LineCode lineCode, ConnectingStationCode a,
+                                            ConnectingStationCode b);
+
+// The neighbouring connecting stations of the line between which the
+// operating position lies (ends included). Nothing when the line has no
+// connecting stations or the position lies outside the line's span.
+std::optional<StationBracket> StationBrackets(LineCode lineCode, KmTenths position);
+
+// The junction entries of a line in file order (empty for codes out of
+// range).
+std::span<const JunctionEntry> LineJunctions(LineCode lineCode);
+
+void ResetConnectionTables();
+
+}  // namespace tavo

@@ -1,0 +1,36 @@
+// A CSV document held whole in memory: comma separator, double-quote
+// quoting ("" inside quotes is one quote; separators and line breaks inside
+// quotes belong to the cell), LF or CR LF line ends. Cells are UTF-8 text
+// taken byte for byte.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavo {
+
+struct CsvDocument {
+  std::vector<std::vector<std::string>> rows;
+
+  // Number of rows; the last line of the file counts even without a line
+  // end, an empty text has no rows.
+  int RowCount() const { return static_cast<int>(rows.size()); }
+  // The cell at column `col` of row `row`, both counted from 0; a cell
+  // that does not exist (any negative or too large index) is empty.
+  std::string_view Cell(int col, int row) const;
+  // Number of cells of a row (0 for a row that does not exist).
+  int CellCount(int row) const;
+};
+
+CsvDocument ParseCsv(std::string_view text);
+// Reads the whole file; nothing when it cannot be opened or read.
+std::optional<CsvDocument> LoadCsvFile(const std::string& path);
+
+// A cell read as a decimal integer: leading blanks and a sign allowed,
+// then at least one digit and nothing else; nothing otherwise (also when
+// the value does not fit in 64 bits).
+std::optional<long long> ParseCellInteger(std::string_view text);
+
+}  // namespace tavo

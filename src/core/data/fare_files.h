@@ -1,0 +1,95 @@
+// The special-fare file TAVO_SF.DAT (fares fixed between two sections of
+// lines) and the route-fare file TAVO_JT.DAT (fares fixed for one exact
+// route between two sections). Both are read on first use, kept in memory
+// in file order (the first matching record wins) and never written.
+//
+// An end point is (line, operating position); of two end points the lower
+// one has the smaller line code, or on the same line the smaller position.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "data/data_status.h"
+#include "data/types.h"
+#include "engine/records.h"
+
+namespace tavo {
+
+inline constexpr const char* kSectionFareFile = "TAVO_SF.DAT";
+inline constexpr const char* kRouteFareFile = "TAVO_JT.DAT";
+
+// 8 words per record, no header.
+struct SectionFareRecord {
+  std::int16_t lineA = 0, fromA = 0, toA = 0;  // lower end point's section
+  std::int16_t lineB = 0, fromB = 0, toB = 0;  // upper end point's section
+  // below 100: end points anywhere in the sections; 100 or more: exactly at
+  // fromA and fromB. mode mod 100: the most route rows the fare is for.
+  std::int16_t mode = 0;
+  std::int16_t fare = 0;
+  friend bool operator==(const SectionFareRecord&, const SectionFareRecord&) = default;
+};
+
+// An 8-word head and a body of 1 + 2 x max(rows - 2, 0) words: the first
+// connecting station, then (line k, connecting station k) for k = 2..rows-1,
+// read from the lower end point.
+struct RouteFareRecord {
+  std::int16_t lineA = 0, fromA = 0, toA = 0;
+  std::int16_t lineB = 0, fromB = 0, toB = 0;
+  std::int16_t rows = 0;
+  std::int16_t fare = 0;
+  std::vector<std::int16_t> body;
+  friend bool operator==(const RouteFareRecord&, const RouteFareRecord&) = default;
+};
+
+// The records of the files from DataFilePath; an error result (with the
+// data-file message naming the file) when a file is missing, unreadable or
+// ends inside a record.
+DataResult<std::span<const SectionFareRecord>> SectionFareRecords();
+DataResult<std::span<const RouteFareRecord>> RouteFareRecords();
+
+// Whether a record's sections hold the two end points (given in any order).
+bool SectionFareFits(const SectionFareRecord& rec, StationKey p, StationKey q);
+
+enum class SectionFareUse {
+  kNoMatch,
+  kThisRoute,   // the fare of this route
+  kOtherRoute,  // the fare holds between the stations, but on another route
+};
+// A record for a departure point and an arrival point: it is this route's
+// fare when the departure point lies on the route's first line, the
+// arrival point on its last line, and the route has at most mode mod 100
+// rows.
+SectionFareUse MatchSectionFare(const SectionFareRecord& rec, StationKey departure, StationKey arrival,
+                                LineCode firstLine, LineCode lastLine, int routeRows);
+
+struct SectionFareSearch {
+  bool found = false;          // a fare of this route
+  int fare = 0;
+  int elsewhereFare = 0;       // the last fare met that holds on another route; 0 = none
+};
+// Scans the records in file order, for each record every pair of a
+// departure entry and an arrival entry (each list ends at its first empty
+// entry); stops at the first fare of this route.
+DataResult<SectionFareSearch> FindSectionFare(std::span<const StationLineEntry> departure,
+                                              std::span<const StationLineEntry> arrival,
+                                              LineCode firstLine, LineCode lastLine, int routeRows);
+// The same for a route record: its sdt entries 1..8, v[1].line, v[nov].line
+// and nov.
+DataResult<SectionFareSearch> FindSectionFare(const RouteRecord& route);
+
+// Whether a route-fare record applies to a route (ssl, ssn, dsl, dsn, nov,
+// v). A route entered from the upper end point is compared reversed.
+bool RouteFareApplies(const RouteFareRecord& rec, const RouteRecord& route);
+
+struct RouteFareSearch {
+  bool found = false;
+  int fare = 0;
+};
+DataResult<RouteFareSearch> FindRouteFare(const RouteRecord& route);
+
+// Forgets the records read (the next use reads the files again).
+void ResetFareFiles();
+
+}  // namespace tavo

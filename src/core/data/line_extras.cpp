@@ -1,0 +1,127 @@
+#include "data/line_extras.h"
+
+#include <optional>
+#include <string>
+
+#include "data/data_files.h"
+
+namespace tavo {
+namespace {
+
+struct LineInfo {
+  int company = 0;
+  LineClass lineClass = kLineClassNone;
+};
+
+struct ExtrasState {
+  std::array<LineInfo, kLineTableSize> lines{};
+  std::array<std::vector<OwnerStretch>, kLineTableSize> owners{};
+  std::vector<BoundaryCorrection> corrections;
+  SuburbanAreaTable areas{};
+  std::vector<SuburbanNode> nodes;
+};
+
+ExtrasState& State() {
+  static ExtrasState state;
+  return state;
+}
+
+bool InRange(long long v, long long lo, long long hi) { return v >= lo && v <= hi; }
+
+// The cells 1..count-1 of a row as integers within the 16-bit word range.
+std::optional<std::vector<int>> RowNumbers(const CsvDocument& doc, int row, int count) {
+  if (doc.CellCount(row) < count) return std::nullopt;
+  std::vector<int> v(static_cast<std::size_t>(count), 0);
+  for (int c = 1; c < count; ++c) {
+    const auto n = ParseCellInteger(doc.Cell(c, row));
+    if (!n || !InRange(*n, -32768, 32767)) return std::nullopt;
+    v[static_cast<std::size_t>(c)] = static_cast<int>(*n);
+  }
+  return v;
+}
+
+bool RowIsEmpty(const CsvDocument& doc, int row) {
+  for (int c = 0; c < doc.CellCount(row); ++c)
+    if (!doc.Cell(c, row).empty()) return false;
+  return true;
+}
+
+// Number of cells each kind of row needs.
+struct RowKind {
+  std::string_view kind;
+  int cells;
+};
+constexpr RowKind kRowKinds[] = {{"L", 4}, {"O", 5}, {"B", 6}, {"A", 4}, {"N", 3}};
+
+}  // namespace
+
+DataStatus LoadLineExtrasDocument(const CsvDocument& doc, std::string_view path) {
+  ExtrasState st;
+  for (int row = 1; row < doc.RowCount(); ++row) {
+    if (RowIsEmpty(doc, row)) continue;
+    const std::string_view kind = doc.Cell(0, row);
+    const RowKind* rk = nullptr;
+    for (const RowKind& k : kRowKinds)
+      if (k.kind == kind) rk = &k;
+    if (rk == nullptr) continue;
+    const std::string where = "row " + std::to_string(row) + " (" + std::string(kind) + ")";
+    const auto v = RowNumbers(doc, row, rk->cells);
+    if (!v) return DataFileInvalid(path, where + ": missing or non-numeric cell");
+    const auto& f = *v;
+    bool ok = false;
+    if (kind == "L") {
+      ok = InRange(f[1], 1, kMaxLine) && InRange(f[2], 0, kCompanyCount - 1) &&
+           InRange(f[3], kLineClassTrunk, kLineClassBrt);
+      if (ok) st.lines[static_cast<std::size_t>(f[1])] = {f[2], static_cast<LineClass>(f[3])};
+    } else if (kind == "O") {
+      ok = InRange(f[1], 1, kMaxLine) && InRange(f[4], 1, kCompanyCount - 1);
+      if (ok) st.owners[static_cast<std::size_t>(f[1])].push_back({f[1], f[2], f[3], f[4]});
+    } else if (kind == "B") {
+      ok = InRange(f[1], 1, kMaxLine) && InRange(f[2], 1, kMaxConnectingStation) && f[4] >= 0 &&
+           InRange(f[5], 1, kCompanyCount - 1);
+      if (ok) st.corrections.push_back({f[1], f[2], f[3], f[4], f[5]});
+    } else if (kind == "A") {
+      ok = InRange(f[1], 1, kSuburbanAreaCount) && InRange(f[2], 1, 99) && f[3] >= 0;
+      if (ok) st.areas[static_cast<std::size_t>(f[1])] = {f[2], f[3]};
+    } else if (kind == "N") {
+      ok = InRange(f[1] / 100, 1, kSuburbanAreaCount) && InRange(f[1] % 100, 1, 99) &&
+           InRange(f[2], 1, kMaxConnectingStation);
+      if (ok) st.nodes.push_back({f[1], f[2]});
+    }
+    if (!ok) return DataFileInvalid(path, where + ": value out of range");
+  }
+  for (const SuburbanNode& n : st.nodes)
+    if (n.node % 100 > st.areas[static_cast<std::size_t>(n.node / 100)].nodes)
+      return DataFileInvalid(path, "node " + std::to_string(n.node) + " outside its area");
+  State() = std::move(st);
+  return DataOk();
+}
+
+DataStatus LoadLineExtras() {
+  const std::string path = DataFilePath(kLineExtrasFile);
+  const auto doc = LoadCsvFile(path);
+  if (!doc) return DataFileNotReadable(path, "open or read failed");
+  return LoadLineExtrasDocument(*doc, path);
+}
+
+int CompanyOfLine(LineCode line) {
+  return line >= 0 && line <= kMaxLine ? State().lines[static_cast<std::size_t>(line)].company : 0;
+}
+
+LineClass ClassOfLine(LineCode line) {
+  return line >= 0 && line <= kMaxLine ? State().lines[static_cast<std::size_t>(line)].lineClass
+                                       : kLineClassNone;
+}
+
+std::span<const OwnerStretch> OwnerStretches(LineCode line) {
+  if (line < 0 || line > kMaxLine) return {};
+  return State().owners[static_cast<std::size_t>(line)];
+}
+
+std::span<const BoundaryCorrection> BoundaryCorrections() { return State().corrections; }
+const SuburbanAreaTable& SuburbanAreas() { return State().areas; }
+std::span<const SuburbanNode> SuburbanNodes() { return State().nodes; }
+
+void ResetLineExtras() { State() = ExtrasState{}; }
+
+}  // namespace tavo

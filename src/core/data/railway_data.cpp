@@ -1,0 +1,100 @@
+#include "data/railway_data.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "app/hooks.h"
+#include "app/settings.h"
+#include "data/connection_tables.h"
+#include "data/data_files.h"
+#include "data/fare_files.h"
+#include "data/line_extras.h"
+#include "data/station_master.h"
+#include "data/suburban_network.h"
+#include "data/user_files.h"
+#include "data/word_file.h"
+#include "engine/records.h"
+
+namespace tavo {
+namespace {
+
+std::string& StoredProgramPath() {
+  static std::string path;
+  return path;
+}
+
+// The data directory and the presence of the user files; an error when the
+// station master is missing.
+DataStatus FindDataFiles(std::string_view directory) {
+  DataDirectory() = std::string(directory);
+  UserFilesAvailable() = DataFileExists(DataFilePath(kUserAliasFile));
+  const std::string master = DataFilePath(kStationMasterFile);
+  if (DataFileExists(master)) return DataOk();
+  DataStatus s;
+  s.ok = false;
+  s.caption = kDataFileErrorCaption;
+  s.text = "データファイル" + master + "が見つかりません。";
+  s.detail = "station master missing";
+  return s;
+}
+
+DataStatus LoadTables() {
+  if (DataStatus s = LoadStationMaster(); !s) return s;
+  if (DataStatus s = LoadConnectionKmTable(); !s) return s;
+  BuildNameTables();
+  if (DataStatus s = LoadStationIndex(); !s) return s;
+  if (DataStatus s = LoadLineJunctionTable(); !s) return s;
+  return LoadLineExtras();
+}
+
+}  // namespace
+
+void SetProgramPath(std::string path) { StoredProgramPath() = std::move(path); }
+
+std::string ProgramPath() {
+  if (!StoredProgramPath().empty()) return StoredProgramPath();
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.string();
+}
+
+std::string DirectoryOfPath(std::string_view path) {
+  const auto cut = path.find_last_of("/\\");
+  return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
+}
+
+DataStatus TryLoadRailwayData(std::string_view programPath) {
+  ResetRailwayData();
+  const std::string candidate = DirectoryOfPath(programPath);
+  const bool besideProgram = DataFileExists(candidate + kStationMasterFile);
+  if (DataStatus s = FindDataFiles(besideProgram ? candidate : std::string()); !s) return s;
+  ReadSettings();
+  if (DataStatus s = LoadTables(); !s) return s;
+  ResetMemorySlots();
+  return DataOk();
+}
+
+void LoadRailwayData() {
+  const DataStatus s = TryLoadRailwayData(ProgramPath());
+  if (s) return;
+  Hooks().ErrorBox(s.caption, s.text);
+  std::exit(1);
+}
+
+DataStatus LoadDataSet(std::string_view directory) {
+  ResetRailwayData();
+  if (DataStatus s = FindDataFiles(directory); !s) return s;
+  return LoadTables();
+}
+
+void ResetRailwayData() {
+  ResetStationMaster();
+  ResetConnectionTables();
+  ResetLineExtras();
+  ResetFareFiles();
+  ResetSuburbanNetwork();
+  ResetUserFiles();
+}
+
+}  // namespace tavo

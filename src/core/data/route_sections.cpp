@@ -1,0 +1,262 @@
+#include "data/route_sections.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "data/connection_tables.h"
+#include "data/line_extras.h"
+
+namespace tavo {
+namespace {
+
+std::string Num(long long v) { return std::to_string(v); }
+
+DataStatus NotOnLine(LineCode line, ConnectingStationCode cs) {
+  return DataInconsistent("データ不整合: 路線" + Num(line) + "に接続駅" + Num(cs) + "がありません");
+}
+
+DataStatus OutsideLine(LineCode line, KmTenths position) {
+  return DataInconsistent("データ不整合: 路線" + Num(line) + "の位置" + Num(position) +
+                          "が接続駅の範囲外です");
+}
+
+DataStatus SectionsFull() { return DataInconsistent("経路の区間数が上限(500)を超えます"); }
+
+bool PushSection(RouteRecord& r, LineCode line, ConnectingStationCode from, ConnectingStationCode to) {
+  if (r.nols < 0 || r.nols >= kMaxSections) return false;
+  ++r.nols;
+  r.ls[static_cast<std::size_t>(r.nols)] = {static_cast<std::uint8_t>(line), static_cast<std::int16_t>(from),
+                                            static_cast<std::int16_t>(to)};
+  return true;
+}
+
+// Of the two codes a and b, the one farther (by code) from c; b on a tie.
+int FartherFrom(int c, int a, int b) { return std::abs(c - a) > std::abs(c - b) ? a : b; }
+
+void AddToCompany(RouteRecord& r, LineCode line, KmTenths op, KmTenths conv) {
+  const int company = CompanyOfLine(line);
+  if (company <= 0 || company >= kCompanyCount) return;
+  r.ek[static_cast<std::size_t>(company)] += op;
+  r.kk[static_cast<std::size_t>(company)] += conv;
+}
+
+}  // namespace
+
+bool InsertRouteRow(int index, LineCode line, ConnectingStationCode station) {
+  RouteRecord& r = CurrentRoute();
+  if (r.nov < 0 || r.nov >= kMaxRouteRows || index < 1 || index > r.nov + 1) return false;
+  for (int k = r.nov; k >= index; --k) r.v[static_cast<std::size_t>(k) + 1] = r.v[static_cast<std::size_t>(k)];
+  r.v[static_cast<std::size_t>(index)] = {static_cast<std::int16_t>(line), static_cast<std::int16_t>(station)};
+  ++r.nov;
+  return true;
+}
+
+bool DeleteRouteRow(int index) {
+  RouteRecord& r = CurrentRoute();
+  if (r.nov > kMaxRouteRows || index < 1 || index > r.nov) return false;
+  for (int k = index; k < r.nov; ++k) r.v[static_cast<std::size_t>(k)] = r.v[static_cast<std::size_t>(k) + 1];
+  r.v[static_cast<std::size_t>(r.nov)] = {};
+  --r.nov;
+  return true;
+}
+
+bool InsertRouteSection(int index, LineCode line, ConnectingStationCode from, ConnectingStationCode to) {
+  RouteRecord& r = CurrentRoute();
+  if (r.nols < 0 || r.nols >= kMaxSections || index < 1 || index > r.nols + 1) return false;
+  for (int k = r.nols; k >= index; --k) r.ls[static_cast<std::size_t>(k) + 1] = r.ls[static_cast<std::size_t>(k)];
+  r.ls[static_cast<std::size_t>(index)] = {static_cast<std::uint8_t>(line), static_cast<std::int16_t>(from),
+                                           static_cast<std::int16_t>(to)};
+  ++r.nols;
+  return true;
+}
+
+bool DeleteRouteSection(int index) {
+  RouteRecord& r = CurrentRoute();
+  if (r.nols > kMaxSections || index < 1 || index > r.nols) return false;
+  for (int k = index; k < r.nols; ++k) r.ls[static_cast<std::size_t>(k)] = r.ls[static_cast<std::size_t>(k) + 1];
+  r.ls[static_cast<std::size_t>(r.nols)] = {};
+  --r.nols;
+  return true;
+}
+
+int SectionCodeSum(int index) {
+  const RouteRecord& r = CurrentRoute();
+  if (index < 1 || index > std::min<int>(r.nols, kMaxSections)) return 0;
+  const SegmentEntry& s = r.ls[static_cast<std::size_t>(index)];
+  return s.from + s.to;
+}
+
+bool RowsFromSections(std::span<const SegmentEntry> sections, int count, std::span<RouteRow> rows,
+                      std::int16_t& rowCount) {
+  if (count < 0 || static_cast<std::size_t>(count) >= std::max<std::size_t>(sections.size(), 1)) return false;
+  int needed = 0;
+  for (int i = 1; i <= count; ++i)
+    if (i == 1 || sections[static_cast<std::size_t>(i)].line != sections[static_cast<std::size_t>(i) - 1].line)
+      ++needed;
+  if (rows.empty() || static_cast<std::size_t>(needed) >= rows.size()) return false;
+  const int oldRows = std::clamp<int>(rowCount, 0, static_cast<int>(rows.size()) - 1);
+  for (int k = 1; k <= oldRows; ++k) rows[static_cast<std::size_t>(k)] = {};
+  int n = 0;
+  for (int i = 1; i <= count; ++i) {
+    const SegmentEntry& s = sections[static_cast<std::size_t>(i)];
+    if (n > 0 && rows[static_cast<std::size_t>(n)].line == s.line) continue;
+    if (n > 0) rows[static_cast<std::size_t>(n)].station = sections[static_cast<std::size_t>(i) - 1].to;
+    ++n;
+    rows[static_cast<std::size_t>(n)] = {static_cast<std::int16_t>(s.line), 0};
+  }
+  rowCount = static_cast<std::int16_t>(n);
+  return true;
+}
+
+DataStatus AppendLineSections(LineCode line, ConnectingStationCode from, ConnectingStationCode to) {
+  if (!HasConnection(line, from)) return NotOnLine(line, from);
+  if (!HasConnection(line, to)) return NotOnLine(line, to);
+  // The line's connecting stations in table order (ascending code), p[1..n].
+  std::vector<int> p{0};
+  for (int slot = FindConnectionRecord(line, 0); slot <= ConnectionRecordCount(); ++slot) {
+    const ConnectionRecord rec = ReadConnectionRecord(slot);
+    if (rec.lineCode != line) break;
+    p.push_back(rec.stationCode);
+  }
+  const int lo = std::min(from, to), hi = std::max(from, to);
+  int i = static_cast<int>(p.size()) - 1;
+  while (i > 1 && p[static_cast<std::size_t>(i)] > hi) --i;
+  int j = i;
+  while (j > 1 && p[static_cast<std::size_t>(j)] > lo) --j;
+  RouteRecord& r = CurrentRoute();
+  if (from > to) {
+    for (int k = i; k >= j + 1; --k)
+      if (!PushSection(r, line, p[static_cast<std::size_t>(k)], p[static_cast<std::size_t>(k) - 1])) return SectionsFull();
+  } else {
+    for (int k = j; k <= i - 1; ++k)
+      if (!PushSection(r, line, p[static_cast<std::size_t>(k)], p[static_cast<std::size_t>(k) + 1])) return SectionsFull();
+  }
+  return DataOk();
+}
+
+DataStatus ExpandRouteSections() {
+  RouteRecord& r = CurrentRoute();
+  r.nols = 0;
+  const auto fail = [&r](DataStatus s) {
+    r.nols = 0;
+    return s;
+  };
+  if (r.nov > kMaxRouteRows) return fail(DataInconsistent("経路の行数が上限(200)を超えます"));
+  const auto d = StationBrackets(r.ssl, r.ssn);
+  if (!d) return fail(OutsideLine(r.ssl, r.ssn));
+  const auto a = StationBrackets(r.dsl, r.dsn);
+  if (!a) return fail(OutsideLine(r.dsl, r.dsn));
+  DataStatus st;
+  if (r.nov <= 1) {
+    if (d->low == a->low && d->high == a->high) {
+      PushSection(r, r.ssl, 0, 0);
+    } else {
+      const int start = std::abs(d->low - a->low) > std::abs(d->high - a->low) ? d->low : d->high;
+      const int end = std::abs(d->low - a->low) > std::abs(d->low - a->high) ? a->low : a->high;
+      if (start == end) PushSection(r, r.ssl, r.sscs, r.dscs);
+      else st = AppendLineSections(r.ssl, start, end);
+    }
+  } else {
+    const int c1 = r.v[1].station;
+    st = AppendLineSections(r.ssl, FartherFrom(c1, d->low, d->high), c1);
+    for (int k = 2; st && k <= r.nov - 1; ++k)
+      st = AppendLineSections(r.v[static_cast<std::size_t>(k)].line, r.v[static_cast<std::size_t>(k) - 1].station,
+                              r.v[static_cast<std::size_t>(k)].station);
+    if (st) {
+      const int c = r.v[static_cast<std::size_t>(r.nov) - 1].station;
+      const int end = FartherFrom(c, a->low, a->high);
+      if (c == end) {
+        if (!PushSection(r, r.dsl, end, 0)) st = SectionsFull();
+      } else {
+        st = AppendLineSections(r.dsl, c, end);
+      }
+    }
+  }
+  if (!st) return fail(st);
+  if (r.nols >= 1 && r.ls[static_cast<std::size_t>(r.nols)].to != r.dscs) r.ls[static_cast<std::size_t>(r.nols)].to = 0;
+  return DataOk();
+}
+
+DataStatus ComputeCompanyKm() {
+  RouteRecord& r = CurrentRoute();
+  r.ek.fill(0);
+  r.kk.fill(0);
+  const auto fail = [&r](DataStatus s) {
+    r.ek.fill(0);
+    r.kk.fill(0);
+    return s;
+  };
+  if (r.nov > kMaxRouteRows) return fail(DataInconsistent("経路の行数が上限(200)を超えます"));
+  if (r.nov <= 1) {
+    const KmTenths op = std::abs(r.ssek - r.dsek);
+    KmTenths conv = std::abs(r.sskk - r.dskk);
+    if (conv == 0) conv = op;
+    r.ek[0] += op;
+    r.kk[0] += conv;
+    AddToCompany(r, r.ssl, op, conv);
+  } else {
+    const auto& v = r.v;
+    const auto first = TryCStoKm(v[1].line, v[1].station);
+    if (!first) return fail(NotOnLine(v[1].line, v[1].station));
+    const KmTenths c1 = first->converted != 0 ? first->converted : first->operating;
+    const KmTenths op1 = std::abs(r.ssek - first->operating);
+    const KmTenths conv1 = std::abs(r.sskk - c1);
+    r.ek[0] += op1;
+    r.kk[0] += conv1;
+    AddToCompany(r, r.ssl, op1, conv1);
+    for (int k = 2; k <= r.nov - 1; ++k) {
+      const RouteRow& prev = v[static_cast<std::size_t>(k) - 1];
+      const RouteRow& row = v[static_cast<std::size_t>(k)];
+      const auto dist = TryConnectionDistance(row.line, prev.station, row.station);
+      if (!dist) return fail(HasConnection(row.line, prev.station) ? NotOnLine(row.line, row.station)
+                                                                    : NotOnLine(row.line, prev.station));
+      const KmTenths conv = dist->converted != 0 ? dist->converted : dist->operating;
+      r.ek[0] += dist->operating;
+      r.kk[0] += conv;
+      AddToCompany(r, row.line, dist->operating, conv);
+    }
+    const RouteRow& lastRow = v[static_cast<std::size_t>(r.nov)];
+    const ConnectingStationCode cLast = v[static_cast<std::size_t>(r.nov) - 1].station;
+    const auto last = TryCStoKm(lastRow.line, cLast);
+    if (!last) return fail(NotOnLine(lastRow.line, cLast));
+    const KmTenths cl = last->converted != 0 ? last->converted : last->operating;
+    const KmTenths opl = std::abs(r.dsek - last->operating);
+    KmTenths convl = std::abs(r.dskk - cl);
+    if (convl == 0) convl = opl;
+    r.ek[0] += opl;
+    r.kk[0] += convl;
+    AddToCompany(r, r.dsl, opl, convl);
+  }
+  // The JR total leaves out the third-sector and BRT kilometres.
+  r.ek[0] -= r.ek[kCompanyThirdSector] + r.ek[kCompanyBrt];
+  r.kk[0] -= r.kk[kCompanyThirdSector] + r.kk[kCompanyBrt];
+  return DataOk();
+}
+
+void ApplyBoundaryCorrections() {
+  RouteRecord& r = CurrentRoute();
+  const int nov = std::min<int>(r.nov, kMaxRouteRows);
+  if (nov < 1) return;
+  const auto& v = r.v;
+  for (const BoundaryCorrection& b : BoundaryCorrections()) {
+    bool applies = false;
+    // A middle row on the line that begins or ends at the station.
+    for (int k = 2; k <= nov - 1 && !applies; ++k)
+      applies = v[static_cast<std::size_t>(k)].line == b.line &&
+                (v[static_cast<std::size_t>(k)].station == b.station ||
+                 v[static_cast<std::size_t>(k) - 1].station == b.station);
+    // The first row leaves the line at the station or starts at the position.
+    applies = applies || (v[1].line == b.line && (v[1].station == b.station || r.ssn == b.position));
+    // The last row joins the line at the station or ends at the position.
+    applies = applies || (v[static_cast<std::size_t>(nov)].line == b.line &&
+                          (v[static_cast<std::size_t>(nov) - 1].station == b.station || r.dsn == b.position));
+    if (!applies || b.company <= 0 || b.company >= kCompanyCount) continue;
+    r.ek[static_cast<std::size_t>(b.company)] += b.km;
+    r.kk[static_cast<std::size_t>(b.company)] += b.km;
+  }
+}
+
+}  // namespace tavo

@@ -1,0 +1,186 @@
+#include "data/station_master.h"
+
+#include <cstdlib>
+#include <tuple>
+#include <vector>
+
+#include "data/data_files.h"
+#include "data/word_file.h"
+
+namespace tavo {
+namespace {
+
+struct MasterState {
+  CsvDocument master;
+  CsvDocument aliases;
+  std::array<std::string, kLineNameTableSize> lineNames;
+  std::array<std::string, kStationTableSize> stationNames;
+  std::vector<StationIndexRecord> index{StationIndexRecord{}};  // [0] unused
+};
+
+MasterState& State() {
+  static MasterState state;
+  return state;
+}
+
+// The longest start of `text` of at most `maxBytes` bytes that ends on a
+// character boundary.
+std::string CutAtCharBoundary(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return std::string(text);
+  std::size_t end = maxBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end));
+}
+
+long long CellValue(std::string_view cell) { return ParseCellInteger(cell).value_or(0); }
+
+int IndexCount() { return static_cast<int>(State().index.size()) - 1; }
+
+bool KeyLess(const StationIndexRecord& r, LineCode line, KmTenths position) {
+  return std::tuple(int{r.lineCode}, int{r.position}) < std::tuple(line, position);
+}
+
+int NarrowIndex(LineCode line, KmTenths position) {
+  const auto& idx = State().index;
+  const int n = IndexCount();
+  int lo = 1, hi = n, mid = 1;
+  while (true) {
+    mid = (lo + hi) / 2;
+    const auto& r = idx[static_cast<std::size_t>(mid)];
+    if ((r.lineCode == line && r.position == position) || mid == lo) break;
+    if (!KeyLess(r, line, position)) hi = mid; else lo = mid;
+  }
+  int rec = mid;
+  while (rec < n && KeyLess(idx[static_cast<std::size_t>(rec)], line, position)) ++rec;
+  return rec;
+}
+
+}  // namespace
+
+const CsvDocument& MasterDocument(MasterSource source) {
+  return source == MasterSource::kStationMaster ? State().master : State().aliases;
+}
+
+void SetMasterDocument(MasterSource source, CsvDocument document) {
+  (source == MasterSource::kStationMaster ? State().master : State().aliases) = std::move(document);
+}
+
+StationMasterRecord ReadMasterRow(MasterSource source, int row) {
+  const CsvDocument& doc = MasterDocument(source);
+  StationMasterRecord r;
+  r.lineCode = static_cast<std::uint8_t>(CellValue(doc.Cell(0, row)));
+  r.number = static_cast<std::int16_t>(CellValue(doc.Cell(1, row)));
+  r.name = CutAtCharBoundary(doc.Cell(2, row), kNameBytes);
+  r.reading = CutAtCharBoundary(doc.Cell(3, row), kReadingBytes);
+  return r;
+}
+
+int MasterRowCount(MasterSource source) { return MasterDocument(source).RowCount(); }
+
+int FindRowByReading(MasterSource source, std::string_view key, int firstRow, int lastRow) {
+  if (firstRow > lastRow) return lastRow;
+  int lo = firstRow, hi = lastRow;
+  while (true) {
+    const int mid = lo + (hi - lo) / 2;
+    if (mid == lo) break;
+    if (ReadMasterRow(source, mid).reading < key) lo = mid; else hi = mid;
+  }
+  int row = std::min(lo, lastRow);
+  while (row < lastRow && ReadMasterRow(source, row).reading < key) ++row;
+  return row;
+}
+
+std::array<std::string, kLineNameTableSize>& LineNames() { return State().lineNames; }
+std::array<std::string, kStationTableSize>& ConnectingStationNames() { return State().stationNames; }
+
+void BuildNameTables() {
+  auto& lines = LineNames();
+  auto& stations = ConnectingStationNames();
+  for (auto& s : lines) s.clear();
+  for (auto& s : stations) s.clear();
+  for (int row = kFirstLineRow; row <= kLastLineRow; ++row) {
+    StationMasterRecord r = ReadMasterRow(MasterSource::kStationMaster, row);
+    if (r.lineCode >= 1 && r.lineCode <= kMaxLine) lines[r.lineCode] = std::move(r.name);
+  }
+  for (int row = kFirstConnectingRow; row <= kLastConnectingRow; ++row) {
+    StationMasterRecord r = ReadMasterRow(MasterSource::kStationMaster, row);
+    if (r.number >= 1 && r.number <= kMaxConnectingStation) stations[static_cast<std::size_t>(r.number)] = std::move(r.name);
+  }
+}
+
+DataStatus LoadStationMaster() {
+  const std::string path = DataFilePath(kStationMasterFile);
+  auto doc = LoadCsvFile(path);
+  if (!doc) return DataFileNotReadable(path, "open or read failed");
+  State().master = std::move(*doc);
+  return DataOk();
+}
+
+DataStatus LoadStationIndex() {
+  const std::string path = DataFilePath(kStationIndexFile);
+  auto file = ReadWordFile(path);
+  if (!file) return DataFileNotReadable(path, "open or read failed");
+  if (file->size() < 4) return DataFileNotReadable(path, "header incomplete");
+  const int n = file->at(3);
+  if (n < 1) return DataFileInvalid(path, "record count " + std::to_string(n));
+  if (file->size() < 4 + 4 * static_cast<std::size_t>(n))
+    return DataFileNotReadable(path, "ends before record " + std::to_string(n));
+  std::vector<StationIndexRecord> index(static_cast<std::size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t w = 4 * static_cast<std::size_t>(i);
+    StationIndexRecord& r = index[static_cast<std::size_t>(i)];
+    r = {file->at(w), file->at(w + 1), file->at(w + 2), file->at(w + 3)};
+    if (r.lineCode < 1 || r.lineCode > kMaxLine)
+      return DataFileInvalid(path, "record " + std::to_string(i) + ": line " + std::to_string(r.lineCode));
+    if (i > 1 && !KeyLess(index[static_cast<std::size_t>(i) - 1], r.lineCode, r.position))
+      return DataFileInvalid(path, "record " + std::to_string(i) + " out of order");
+  }
+  State().index = std::move(index);
+  return DataOk();
+}
+
+int StationIndexCount() { return IndexCount(); }
+
+int FindStationIndexRecord(LineCode lineCode, KmTenths position) {
+  if (lineCode > kMaxLine) std::exit(0);
+  if (IndexCount() < 1) return 0;
+  return NarrowIndex(lineCode, position);
+}
+
+std::optional<int> TryFindStationIndexRecord(LineCode lineCode, KmTenths position) {
+  if (lineCode < 1 || lineCode > kMaxLine || IndexCount() < 1) return std::nullopt;
+  return NarrowIndex(lineCode, position);
+}
+
+StationIndexRecord ReadStationIndexRecord(int recordNumber) {
+  if (recordNumber < 1 || recordNumber > IndexCount()) return {};
+  return State().index[static_cast<std::size_t>(recordNumber)];
+}
+
+StationKm StationPositions(LineCode lineCode, KmTenths position) {
+  const int n = IndexCount();
+  int number = FindStationIndexRecord(lineCode, position);
+  StationIndexRecord r;
+  while (true) {
+    r = ReadStationIndexRecord(number);
+    if ((r.lineCode == lineCode && r.position == position) || number + 1 >= n) break;
+    ++number;
+  }
+  return {r.position, r.convertedPosition != 0 ? r.convertedPosition : r.position};
+}
+
+std::optional<StationKm> TryStationPositions(LineCode lineCode, KmTenths position) {
+  const auto number = TryFindStationIndexRecord(lineCode, position);
+  if (!number) return std::nullopt;
+  const StationIndexRecord r = ReadStationIndexRecord(*number);
+  if (r.lineCode != lineCode || r.position != position) return std::nullopt;
+  return StationKm{r.position, r.convertedPosition != 0 ? r.convertedPosition : r.position};
+}
+
+void ResetStationMaster() {
+  CsvDocument aliases = std::move(State().aliases);
+  State() = MasterState{};
+  State().aliases = std::move(aliases);
+}
+
+}  // namespace tavo
