@@ -95,10 +95,21 @@ struct StationRef {
   ConnectingStationCode connecting = 0;
 };
 
+// One entry of a line's junction list: the other line and the connecting
+// station where they meet.
+struct Junction {
+  LineCode other = 0;
+  ConnectingStationCode station = 0;
+};
+
 struct Network {
   std::vector<Line> lines;  // ascending code, codes 1..n without gaps
   std::vector<ConnectingStation> connectingStations;  // ascending code 1..m
   std::vector<BoundaryCorrection> corrections;
+  // junctions[code - 1]: the junction list of each line, by station code,
+  // then other line (pairs left out by data/src/junction_omissions.tsv are
+  // not here).
+  std::vector<std::vector<Junction>> junctions;
 
   // By code; nullptr when out of range.
   const Line* LineByCode(LineCode code) const;

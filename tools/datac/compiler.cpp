@@ -1,0 +1,116 @@
+#include "compiler.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "check.h"
+#include "writers.h"
+
+namespace tavo::datac {
+
+namespace {
+
+// Files the rest of the data set needs; written empty when no writer has
+// produced them.
+constexpr const char* kPlaceholderFiles[] = {"TAVO_SF.DAT", "TAVO_JT.DAT", "TAVO_DKK.DAT"};
+
+}  // namespace
+
+bool CompileDataSet(const std::string& sourceDir, Network* network, BuildInfo* info,
+                    CompileOutput* output, Diagnostics* diag, std::string* report) {
+  *output = CompileOutput{};
+  if (!BuildNetwork(sourceDir, network, info, diag)) return false;
+  std::string text = CheckNetwork(*network, *info, diag);
+  if (report != nullptr) *report = text;
+  if (!diag->Ok()) return false;
+
+  StationMaster master = WriteStationMaster(*network);
+  output->files["TAVO_NN.DAT"] = WriteStationIndex(*network, master);
+  output->files["TAVO_SD.CSV"] = std::move(master.bytes);
+  output->files["TAVO_CD.DAT"] = WriteConnectionKm(*network);
+  output->files["TAVO_CS.DAT"] = WriteLineJunctions(*network);
+
+  CompileContext context{sourceDir, network, output, diag};
+  if (!RunExtraWriters(context) || !diag->Ok()) return false;
+  for (const char* name : kPlaceholderFiles) {
+    if (!output->files.count(name)) output->files[name] = std::string();
+  }
+  output->files["TAVO_LX.CSV"] = WriteLineExtras(*network, output->extraLineExtraRows);
+  return true;
+}
+
+bool WriteDataSet(const std::string& outDir, const CompileOutput& output, std::string* error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(outDir, ec);
+  for (const auto& [name, bytes] : output.files) {
+    fs::path path = fs::path(outDir) / name;
+    fs::path temp = path;
+    temp += ".tmp";
+    {
+      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      if (!out) {
+        *error = temp.string() + ": cannot be written";
+        return false;
+      }
+    }
+    fs::rename(temp, path, ec);
+    if (ec) {
+      *error = path.string() + ": " + ec.message();
+      return false;
+    }
+  }
+  return true;
+}
+
+int RunCompiler(const CompilerOptions& options, std::ostream& out, std::ostream& err) {
+  Network network;
+  BuildInfo info;
+  CompileOutput output;
+  Diagnostics diag;
+  std::string report;
+  bool ok = CompileDataSet(options.sourceDir, &network, &info, &output, &diag, &report);
+  if (options.check) {
+    out << "tavo-datac validation report (" << options.sourceDir << ")\n" << report;
+    out << "\n== warnings (" << diag.warnings.size() << ")\n";
+    for (const std::string& w : diag.warnings) out << "warning: " << w << "\n";
+  } else if (!diag.warnings.empty()) {
+    out << diag.warnings.size() << " warnings (run with --check to list them)\n";
+  }
+  for (const std::string& e : diag.errors) err << "error: " << e << "\n";
+  if (!ok) {
+    err << "tavo-datac: " << diag.errors.size() << " errors, nothing written\n";
+    return 1;
+  }
+  std::string error;
+  if (!WriteDataSet(options.outDir, output, &error)) {
+    err << "tavo-datac: " << error << "\n";
+    return 1;
+  }
+  out << CountsText(network);
+  return 0;
+}
+
+bool ParseCompilerArguments(int argc, const char* const* argv, CompilerOptions* options,
+                            std::string* error) {
+  const std::string usage = "usage: tavo-datac --src DIR --out DIR [--check]";
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--check") {
+      options->check = true;
+    } else if ((arg == "--src" || arg == "--out") && i + 1 < argc) {
+      (arg == "--src" ? options->sourceDir : options->outDir) = argv[++i];
+    } else {
+      *error = "unknown or incomplete argument '" + arg + "'\n" + usage;
+      return false;
+    }
+  }
+  if (options->sourceDir.empty() || options->outDir.empty()) {
+    *error = usage;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tavo::datac
