@@ -1,0 +1,382 @@
+// Fare assembly steps.
+#include "engine/assembly.h"
+
+#include <algorithm>
+#include <iostream>
+#include <optional>
+
+#include "data/connection_tables.h"
+#include "data/fare_files.h"
+#include "data/line_extras.h"
+#include "engine/rules_assembly.h"
+#include "engine/rules_suburban.h"
+#include "fare/fare_kind_util.h"
+#include "fare/fare_lines.h"
+#include "fare/jr_fare.h"
+
+namespace tavo {
+
+namespace {
+
+std::size_t Rows(const RouteRecord& r) {
+  return static_cast<std::size_t>(std::clamp<int>(r.nov, 0, kMaxRouteRows));
+}
+std::size_t Sections(const RouteRecord& r) {
+  return static_cast<std::size_t>(std::clamp<int>(r.nols, 0, kMaxSections));
+}
+
+bool IsBrtLine(LineCode line) { return ClassOfLine(line) == kLineClassBrt; }
+bool IsShinkansenLine(LineCode line) { return ClassOfLine(line) == kLineClassShinkansen; }
+
+std::optional<KmTenths> PositionOn(LineCode line, ConnectingStationCode cs) {
+  const std::optional<KmPair> p = TryCStoKm(line, cs);
+  if (!p) return std::nullopt;
+  return p->operating;
+}
+
+// The stretch of its line that route row k travels (operating positions,
+// either order); nothing when a position is missing from the tables.
+struct Travelled {
+  LineCode line = 0;
+  KmTenths a = 0;
+  KmTenths b = 0;
+};
+std::optional<Travelled> RowTravel(const RouteRecord& r, std::size_t k) {
+  const std::size_t nov = Rows(r);
+  if (k < 1 || k > nov) return std::nullopt;
+  if (nov == 1) return Travelled{r.ssl, r.ssn, r.dsn};
+  if (k == 1) {
+    const std::optional<KmTenths> p = PositionOn(r.ssl, r.v[1].station);
+    if (!p) return std::nullopt;
+    return Travelled{r.ssl, r.ssn, *p};
+  }
+  if (k == nov) {
+    const std::optional<KmTenths> p = PositionOn(r.dsl, r.v[nov - 1].station);
+    if (!p) return std::nullopt;
+    return Travelled{r.dsl, *p, r.dsn};
+  }
+  const LineCode line = r.v[k].line;
+  const std::optional<KmTenths> a = PositionOn(line, r.v[k - 1].station);
+  const std::optional<KmTenths> b = PositionOn(line, r.v[k].station);
+  if (!a || !b) return std::nullopt;
+  return Travelled{line, *a, *b};
+}
+
+bool SamePair(ConnectingStationCode x, ConnectingStationCode y, ConnectingStationCode a,
+              ConnectingStationCode b) {
+  return (x == a && y == b) || (x == b && y == a);
+}
+
+bool InSurchargeArea(LineCode line, KmTenths p) {
+  for (const LineSpan& s : ResolvedAssemblyRules().surchargeArea) {
+    if (s.Contains(line, p)) return true;
+  }
+  return false;
+}
+
+int IcAreaOfPoint(LineCode line, KmTenths p) {
+  for (const ResolvedIcStretch& s : ResolvedAssemblyRules().icStretches) {
+    if (s.stretch.Contains(line, p)) return s.area;
+  }
+  return 0;
+}
+
+bool BrtEndSection(LineCode line, KmTenths a, KmTenths b) {
+  if (IsBrtLine(line)) return true;
+  for (const LineSpan& s : ResolvedAssemblyRules().brtEndSections) {
+    if (SpanContains(s, line, a, b)) return true;
+  }
+  return false;
+}
+
+bool BrtMiddleSection(const RouteRecord& r, std::size_t k) {
+  const LineCode line = r.v[k].line;
+  if (IsBrtLine(line)) return true;
+  const std::optional<Travelled> t = RowTravel(r, k);
+  if (!t) return false;
+  for (const LineSpan& s : ResolvedAssemblyRules().brtMiddleSections) {
+    if (SpanContains(s, line, t->a, t->b)) return true;
+  }
+  return false;
+}
+
+bool ReductionApplies(const RouteRecord& r, const ResolvedThirdSectorReduction& red) {
+  if (Rows(r) != 3) return false;
+  const LineCode first = r.v[1].line;
+  const LineCode last = r.v[3].line;
+  if (first == red.endStretch.line && last == red.otherEndLine)
+    return red.endStretch.Contains(first, r.ssn);
+  if (last == red.endStretch.line && first == red.otherEndLine)
+    return red.endStretch.Contains(last, r.dsn);
+  return false;
+}
+
+double Km(KmTenths tenths) { return static_cast<double>(RoundUpKm(tenths)); }
+
+}  // namespace
+
+void BrtFares(const RouteRecord& r, datamixhoi& d) {
+  const KmTenths brt = r.ek[kCompanyBrt];
+  if (brt <= 0) return;
+  const std::size_t nov = Rows(r);
+  if (IsBrtLine(r.ssl) && IsBrtLine(r.dsl) && nov >= 3 && !IsBrtLine(r.v[2].line)) {
+    if (const std::optional<KmTenths> p1 = PositionOn(r.ssl, r.v[1].station)) {
+      const KmTenths d1 = std::abs(r.ssek - *p1);
+      const KmTenths d2 = brt - d1;
+      d.brtFares[1] = JRFare(kFareBaseLocal, d1 / 10.0);
+      d.brtFares[2] = JRFare(kFareBaseLocal, d2 / 10.0);
+      d.brtFareCount = 2;
+      return;
+    }
+  }
+  d.brtFares[1] += JRFare(kFareBaseLocal, brt / 10.0);
+  d.brtFareCount = 1;
+}
+
+bool BrtDiscountEligible(const RouteRecord& r, const datamixhoi& d) {
+  const std::size_t nov = Rows(r);
+  if (nov <= 1 || r.ek[kCompanyBrt] <= 0 || r.ek[0] <= 0 || d.brtFareCount <= 0) return false;
+  if (IsBrtLine(r.v[1].line) == IsBrtLine(r.v[nov].line)) return false;
+  const std::optional<KmTenths> p1 = PositionOn(r.ssl, r.v[1].station);
+  const std::optional<KmTenths> p2 = PositionOn(r.dsl, r.v[nov - 1].station);
+  if (!p1 || !p2) return false;
+  if (!BrtEndSection(r.ssl, r.ssek, *p1) || !BrtEndSection(r.dsl, r.dsek, *p2)) return false;
+  for (std::size_t k = 2; k < nov; ++k) {
+    if (!BrtMiddleSection(r, k)) return false;
+  }
+  return true;
+}
+
+void ThirdSectorFares(const RouteRecord& r, datamixhoi& d) {
+  const AssemblyRules& rules = ResolvedAssemblyRules();
+  const std::size_t nov = Rows(r);
+  for (std::size_t k = 2; k < nov; ++k) {
+    const LineCode line = r.v[k].line;
+    const LineCode next = r.v[k + 1].line;
+    // Through fares over two consecutive third-sector rows.
+    bool throughPair = false;
+    for (const ResolvedThirdSectorThrough& t : rules.thirdSectorThrough) {
+      if (!((line == t.line1 && next == t.line2) || (line == t.line2 && next == t.line1))) continue;
+      throughPair = true;
+      if (SamePair(r.v[k - 1].station, r.v[k + 1].station, t.a, t.b)) {
+        d.otherCompanyFare += t.fare;
+        break;
+      }
+    }
+    if (throughPair) continue;
+    for (const ResolvedThirdSectorFare& t : rules.thirdSector) {
+      if (t.line != line) continue;
+      const bool anySection = t.a == 0 && t.b == 0;
+      if (!anySection && !SamePair(r.v[k - 1].station, r.v[k].station, t.a, t.b)) continue;
+      d.otherCompanyFare += t.fare;
+      d.otherCompanyExtra += t.extra;
+      std::int32_t reduction = 0;
+      if (t.reducible && k == 2) {
+        for (const ResolvedThirdSectorReduction& red : rules.thirdSectorReductions) {
+          if (ReductionApplies(r, red)) {
+            reduction = red.reduction;
+            break;
+          }
+        }
+      }
+      if (reduction > 0) {
+        d.otherCompanyFare -= reduction;
+      } else {
+        d.companySectionCount += t.sections;
+      }
+      break;
+    }
+  }
+}
+
+std::int32_t ComputeFixedAdditions(const RouteRecord& r, std::array<std::int16_t, 5>& additions) {
+  additions = {};
+  std::array<bool, 5> done{};
+  std::int32_t sum = 0;
+  const std::size_t nov = Rows(r);
+  for (const ResolvedFixedAddition& a : ResolvedAssemblyRules().additions) {
+    if (a.slot < 1 || a.slot > 4 || done[static_cast<std::size_t>(a.slot)]) continue;
+    if (a.stretch.whole) continue;
+    for (std::size_t k = 1; k <= nov; ++k) {
+      const std::optional<Travelled> t = RowTravel(r, k);
+      if (!t || t->line != a.stretch.line) continue;
+      const KmTenths lo = std::min(t->a, t->b);
+      const KmTenths hi = std::max(t->a, t->b);
+      if (lo <= a.stretch.lo && a.stretch.hi <= hi && lo < hi) {
+        additions[static_cast<std::size_t>(a.slot)] = static_cast<std::int16_t>(a.amount);
+        done[static_cast<std::size_t>(a.slot)] = true;
+        sum += a.amount;
+        break;
+      }
+    }
+  }
+  return sum;
+}
+
+void FixedAdditions(const RouteRecord& r, datamixhoi& d) {
+  d.jrFare += ComputeFixedAdditions(r, d.additions);
+}
+
+DataStatus RuleCaseTable(const RouteRecord& r, datamixhoi& d) {
+  d.ruleFlags[0] = 0;
+  const DataResult<RouteFareSearch> found = FindRouteFare(r);
+  if (!found.ok()) return found.status;
+  if (found.value.found) {
+    d.jtFare = found.value.fare;
+    d.ruleFlags[0] = 1;
+  }
+  return DataOk();
+}
+
+void MainFare(const RouteRecord& r, datamixhoi& d, std::int32_t total, std::int32_t hokkaido,
+              const ZoneContext& z) {
+  d.ruleFlags[1] = 0;
+  if (d.ruleFlags[0]) return;
+  const std::int32_t kind = d.fareKind;
+  const std::int32_t ordinary =
+      JRFare(kind, total, hokkaido, Km(r.kk[kCompanyShikoku]), Km(r.kk[kCompanyKyushu]),
+             Km(r.ek[kCompanyShikoku]), Km(r.ek[kCompanyKyushu]));
+  const bool candidate = (z.depZone == 0 && z.depMember != 0) || (z.arrZone == 0 && z.arrMember != 0);
+  const KmTenths ttlkk = r.kk[0];
+  if (candidate && (ttlkk > kRule114LongLimit ||
+                    (ttlkk > kRule114KyushuLimit && z.kyushuKmAtZone < r.kk[kCompanyKyushu]))) {
+    const double kyushu = ttlkk == r.kk[kCompanyKyushu] ? static_cast<double>(kRule114LongKm)
+                                                         : Km(z.kyushuKmAtZone);
+    const std::int32_t at200 = JRFare(kind, kRule114LongKm, hokkaido, 0.0, kyushu, 0.0, kyushu);
+    if (at200 < ordinary) {
+      d.jrFare += at200;
+      d.ruleFlags[1] = 1;
+    } else {
+      d.jrFare += ordinary;
+    }
+    return;
+  }
+  const bool oneYamanote = (z.depMember == z.yamanoteZone && z.arrMember == 0) ||
+                           (z.arrMember == z.yamanoteZone && z.depMember == 0);
+  if (candidate && ttlkk > kRule114ShortLimit && z.yamanoteZone != 0 && oneYamanote) {
+    d.jrFare += JRFare(kind, kRule114ShortKm);
+    d.ruleFlags[1] = 1;
+    return;
+  }
+  d.jrFare += ordinary;
+}
+
+void RoundTripFlags(const RouteRecord& r, datamixhoi& d, const ZoneContext& z) {
+  d.ruleFlags[4] = 1;
+  if (r.dscs > 0) {
+    for (std::size_t i = 2; i <= Sections(r); ++i) {
+      if (r.ls[i].from == r.dscs) {
+        d.ruleFlags[4] = 0;
+        break;
+      }
+    }
+  }
+  const int y = z.yamanoteZone;
+  const int w = z.tokyoWardsZone;
+  const bool zonesSet = y != 0 && w != 0;
+  if (r.ssk == r.dsk ||
+      (zonesSet && ((z.depZone == w && z.arrZone == y) || (z.depZone == y && z.arrZone == w))) ||
+      (z.depZone > 0 && z.depZone == z.arrMember) ||
+      (zonesSet && z.depZone == w && z.arrMember == y) ||
+      (z.arrZone > 0 && z.arrZone == z.depMember) ||
+      (zonesSet && z.arrZone == w && z.depMember == y)) {
+    d.ruleFlags[4] = 1;
+  }
+  const KmTenths km = r.ek[0] + r.ek[kCompanyBrt];
+  d.ruleFlags[6] = km > kStudentDiscountKm ? 1 : 0;
+  d.ruleFlags[5] = (km > kRoundTripDiscountKm && d.ruleFlags[4]) ? 1 : 0;
+}
+
+bool SurchargeArea(LineCode line, KmTenths p, ConnectingStationCode cs) {
+  if (InSurchargeArea(line, p)) return true;
+  if (cs < 1) return false;
+  for (const JunctionEntry& j : LineJunctions(line)) {
+    if (j.stationCode != cs) continue;
+    if (const std::optional<KmTenths> q = PositionOn(j.otherLine, cs)) {
+      if (InSurchargeArea(j.otherLine, *q)) return true;
+    }
+  }
+  return false;
+}
+
+void AreaSurcharge(const RouteRecord& r, datamixhoi& d) {
+  if (!SurchargeArea(r.ssl, r.ssn, r.sscs) || !SurchargeArea(r.dsl, r.dsn, r.dscs)) return;
+  for (std::size_t i = 2; i <= Sections(r); ++i) {
+    const SegmentEntry& s = r.ls[i];
+    const std::optional<KmTenths> p = PositionOn(s.line, s.from);
+    if (!p || !SurchargeArea(s.line, *p, s.from)) return;
+  }
+  d.jrFare += 1;
+}
+
+DataStatus SpecialFares(const RouteRecord& r, datamixhoi& d) {
+  const DataResult<SectionFareSearch> found = FindSectionFare(r);
+  if (!found.ok()) return found.status;
+  if (found.value.elsewhereFare > 0) d.specialFareElsewhere = found.value.elsewhereFare;
+  if (found.value.found) {
+    d.ruleFlags[3] = found.value.fare < d.jrFare ? 1 : 0;
+    d.jrFare = std::min(found.value.fare, d.jrFare);
+  }
+  return DataOk();
+}
+
+int IcArea(LineCode line, KmTenths p, ConnectingStationCode cs) {
+  if (cs >= 1) {
+    for (const ResolvedIcStation& s : ResolvedAssemblyRules().icStations) {
+      if (s.station == cs) return s.area;
+    }
+  }
+  if (const int a = IcAreaOfPoint(line, p)) return a;
+  if (cs < 1) return 0;
+  for (const JunctionEntry& j : LineJunctions(line)) {
+    if (j.stationCode != cs) continue;
+    if (const std::optional<KmTenths> q = PositionOn(j.otherLine, cs)) {
+      if (const int a = IcAreaOfPoint(j.otherLine, *q)) return a;
+    }
+  }
+  return 0;
+}
+
+DataStatus IcFare(const RouteRecord& r, datamixhoi& d, bool withinSection, int sectionNo) {
+  d.icFare = 0;
+  int a = IcArea(r.ssl, r.ssn, r.sscs);
+  int b = IcArea(r.dsl, r.dsn, r.dscs);
+  auto standalone = [](int area) {
+    const IcAreaInfo* info = IcAreaByNumber(area);
+    return info != nullptr && info->standalone;
+  };
+  if (standalone(a)) {
+    const std::size_t n = Sections(r);
+    if (n >= 1 && IsShinkansenLine(r.ls[1].line)) a = 0;
+    for (std::size_t i = 2; i <= n; ++i) {
+      const SegmentEntry& s = r.ls[i];
+      const std::optional<KmTenths> p = PositionOn(s.line, s.from);
+      a = p ? IcArea(s.line, *p, s.from) : 0;
+      if (a != b || IsShinkansenLine(s.line)) {
+        a = 0;
+        b = 0;
+      }
+    }
+  }
+  const SuburbanSectionInfo* section = SuburbanSectionByNumber(sectionNo);
+  const bool sectionIc = withinSection && section != nullptr && section->icFare;
+  if (!((sectionIc || standalone(a)) && a == b && a > 0)) return DataOk();
+  const std::int32_t mode = d.ruleFlags[3] ? 9 : d.fareKind;
+  const bool cityTrain = d.fareKind % 100 <= kFareBaseCityTrain;
+  // In the Yamanote zone and the electric-train sections the paper fare
+  // holds a 10-yen barrier-free addition that is taken off before the
+  // conversion and put back after it.
+  const std::int32_t paper = 10 * d.jrFare - (cityTrain ? 10 : 0);
+  const std::optional<std::int32_t> net = TQ_ZeikomiToZeinuki(paper, mode);
+  if (!net) {
+    DataStatus s;
+    s.ok = false;
+    s.text = "IC運賃を求められません。";
+    s.detail = "TQ_ZeikomiToZeinuki(" + std::to_string(paper) + ", " + std::to_string(mode) + ")";
+    return s;
+  }
+  d.icFare = static_cast<std::int32_t>(WithTax(*net)) + (cityTrain ? 10 : 0);
+  return DataOk();
+}
+
+}  // namespace tavo

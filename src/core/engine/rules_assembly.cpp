@@ -1,0 +1,324 @@
+// The fare-assembly tables, by line and station name.
+#include "engine/rules_assembly.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace tavo {
+
+namespace {
+
+// Fares of third-sector sections sold through with JR (10-yen units).
+constexpr auto kThirdSector = std::to_array<ThirdSectorFareRule>({
+    {"伊勢鉄道伊勢線", "", "", 52, 0, 0, false},
+    {"土佐くろしお鉄道中村線", "", "", 21, 0, +1, false},
+    {"智頭急行智頭線", "佐用", "智頭", 95, 0, +1, false},
+    {"智頭急行智頭線", "上郡", "智頭", 132, 0, 0, false},
+    {"智頭急行智頭線", "上郡", "佐用", 50, 0, 0, false},
+    {"ほくほく線", "六日町", "十日町", 34, 0, 0, false},
+    {"ほくほく線", "六日町", "犀潟", 109, 0, +1, false},
+    {"ほくほく線", "十日町", "犀潟", 89, 0, +1, false},
+    {"京都丹後鉄道宮津線", "西舞鶴", "豊岡", 150, 0, 0, false},
+    {"青い森鉄道線", "青森", "野辺地", 105, 0, +1, false},
+    {"青い森鉄道線", "青森", "八戸", 232, 0, 0, false},
+    {"青い森鉄道線", "野辺地", "八戸", 136, 0, 0, false},
+    {"青い森鉄道線", "目時", "青森", 317, 63, +1, false},
+    {"青い森鉄道線", "目時", "野辺地", 183, 0, +1, false},
+    {"青い森鉄道線", "目時", "八戸", 69, 0, +1, false},
+    {"いわて銀河鉄道線", "盛岡", "好摩", 69, 0, +1, false},
+    {"いわて銀河鉄道線", "盛岡", "目時", 242, 0, 0, false},
+    {"いわて銀河鉄道線", "好摩", "目時", 173, 0, +1, false},
+    {"妙高はねうまライン", "直江津", "上越妙高", 34, 0, 0, false},
+    {"日本海ひすいライン", "直江津", "糸魚川", 90, 0, 0, false},
+    {"あいの風とやま鉄道線", "高岡", "富山", 37, 0, +1, false},
+    {"あいの風とやま鉄道線", "富山", "倶利伽羅", 87, 0, +1, false},
+    {"あいの風とやま鉄道線", "高岡", "倶利伽羅", 47, 0, +1, false},
+    {"IRいしかわ鉄道線", "倶利伽羅", "津幡", 23, 0, -1, false},
+    {"IRいしかわ鉄道線", "倶利伽羅", "金沢", 37, 0, -1, false},
+    {"IRいしかわ鉄道線", "津幡", "金沢", 27, 0, -1, true},
+    {"ハピラインふくい線", "越前花堂", "福井", 17, 0, +1, false},
+});
+
+// 京都丹後鉄道: through fares over 宮津線 and 宮福線 via 宮津.
+constexpr auto kThirdSectorThrough = std::to_array<ThirdSectorThroughRule>({
+    {"京都丹後鉄道宮津線", "京都丹後鉄道宮福線", "豊岡", "福知山", 150},
+    {"京都丹後鉄道宮津線", "京都丹後鉄道宮福線", "西舞鶴", "福知山", 120},
+});
+
+// 北陸線 (大聖寺–金沢) ↔ IRいしかわ鉄道 (金沢–津幡) ↔ 七尾線: 30 yen off the
+// IR fare. The 北陸線 stretch passed to IRいしかわ鉄道 in March 2024, so in
+// a data set of that date the rule finds no stretch and never applies.
+constexpr auto kThirdSectorReductions = std::to_array<ThirdSectorReductionRule>({
+    {"北陸線", "大聖寺", "金沢", "七尾線", 3},
+});
+
+// 加算運賃 of airport lines and of the 瀬戸大橋 (10-yen units).
+constexpr auto kAdditions = std::to_array<FixedAdditionRule>({
+    {1, {"関西空港線", "日根野", "関西空港"}, 22},
+    {1, {"関西空港線", "りんくうタウン", "関西空港"}, 17},
+    {1, {"関西空港線", "日根野", "りんくうタウン"}, 16},
+    {2, {"千歳線(南千歳-新千歳空港)", "南千歳", "新千歳空港"}, 2},
+    {3, {"宮崎空港線", "田吉", "宮崎空港"}, 13},
+    {4, {"本四備讃線", "児島", "宇多津"}, 11},
+});
+
+// The 名古屋-area stretches of the 10-yen addition: a journey all of whose
+// points lie here is charged 10 yen more.
+constexpr auto kSurchargeArea = std::to_array<SpanName>({
+    {"武豊線", "", ""},
+    {"東海道線", "豊橋", "大垣"},
+    {"東海道新幹線", "名古屋", "岐阜羽島"},
+    {"中央線", "多治見", "名古屋"},
+    {"関西線", "名古屋", "四日市"},
+});
+
+// IC-card areas of ＪＲ東日本. The first three lie in large-city suburban
+// sections; 盛岡, 青森 and 秋田 stand alone.
+constexpr auto kIcAreas = std::to_array<IcAreaInfo>({
+    {1, "首都圏", false},
+    {4, "新潟", false},
+    {5, "仙台", false},
+    {6, "盛岡", true},
+    {7, "青森", true},
+    {8, "秋田", true},
+});
+
+constexpr auto kIcStations = std::to_array<IcStationRule>({
+    {"東北線", "一ノ関", 5},
+    {"奥羽線", "山形", 5},
+    {"磐越西線", "会津若松", 5},
+    {"水郡線", "上菅谷", 1},
+    {"水郡線(上菅谷-常陸太田)", "常陸太田", 1},
+    {"信越線(直江津-新潟)", "直江津", 4},
+    {"越後線", "柏崎", 4},
+    {"羽越線", "坂町", 4},
+});
+
+constexpr auto kIcStretches = std::to_array<IcStretchRule>({
+    // whole lines
+    {{"信越線", "", ""}, 1},
+    {{"両毛線", "", ""}, 1},
+    {{"水戸線", "", ""}, 1},
+    {{"日光線", "", ""}, 1},
+    {{"高崎線", "", ""}, 1},
+    {{"総武線", "", ""}, 1},
+    {{"総武線(錦糸町-御茶ノ水)", "", ""}, 1},
+    {{"成田線", "", ""}, 1},
+    {{"成田線(我孫子-成田)", "", ""}, 1},
+    {{"成田線(成田-成田空港)", "", ""}, 1},
+    {{"鹿島線", "", ""}, 1},
+    {{"京葉線", "", ""}, 1},
+    {{"京葉線(市川塩浜-西船橋)", "", ""}, 1},
+    {{"京葉線(西船橋-南船橋)", "", ""}, 1},
+    {{"内房線", "", ""}, 1},
+    {{"外房線", "", ""}, 1},
+    {{"東金線", "", ""}, 1},
+    {{"武蔵野線", "", ""}, 1},
+    {{"東北線(日暮里-尾久-赤羽)", "", ""}, 1},
+    {{"赤羽線", "", ""}, 1},
+    {{"東北線(赤羽-武蔵浦和-大宮)", "", ""}, 1},
+    {{"山手線", "", ""}, 1},
+    {{"中央線", "東京", "塩尻"}, 1},
+    {{"東海道線(品川-鶴見)", "", ""}, 1},
+    {{"東海道線(鶴見-羽沢横浜国大)", "", ""}, 1},
+    {{"南武線", "", ""}, 1},
+    {{"南武線(尻手-浜川崎)", "", ""}, 1},
+    {{"川越線", "", ""}, 1},
+    {{"八高線", "", ""}, 1},
+    {{"青梅線", "", ""}, 1},
+    {{"五日市線", "", ""}, 1},
+    {{"鶴見線", "", ""}, 1},
+    {{"鶴見線(浅野-海芝浦)", "", ""}, 1},
+    {{"鶴見線(武蔵白石-大川)", "", ""}, 1},
+    {{"横浜線", "", ""}, 1},
+    {{"横須賀線", "", ""}, 1},
+    {{"根岸線", "", ""}, 1},
+    {{"相模線", "", ""}, 1},
+    {{"伊東線", "", ""}, 1},
+    {{"篠ノ井線", "塩尻", "松本"}, 1},
+    {{"男鹿線", "", ""}, 8},
+    {{"仙石線", "", ""}, 5},
+    {{"東北線(岩切-利府)", "", ""}, 5},
+    {{"東北線(松島-高城町)", "", ""}, 5},
+    {{"白新線", "", ""}, 4},
+    {{"弥彦線", "", ""}, 4},
+    // stretches
+    {{"東北線", "東京", "黒磯"}, 1},
+    {{"東北線", "矢吹", "小牛田"}, 5},
+    {{"東北線", "北上", "盛岡"}, 6},
+    {{"奥羽線", "弘前", "青森"}, 7},
+    {{"奥羽線", "和田", "追分"}, 8},
+    {{"釜石線", "花巻", "新花巻"}, 6},
+    {{"羽越線", "新津", "新発田"}, 4},
+    {{"羽越線", "新屋", "秋田"}, 8},
+    {{"田沢湖線", "盛岡", "雫石"}, 6},
+    {{"陸羽東線", "小牛田", "古川"}, 5},
+    {{"仙山線", "仙台", "愛子"}, 5},
+    {{"常磐線", "日暮里", "浪江"}, 1},
+    {{"常磐線", "小高", "岩沼"}, 5},
+    {{"磐越東線", "船引", "郡山"}, 5},
+    {{"磐越西線", "五泉", "新津"}, 4},
+    {{"磐越西線", "郡山", "郡山富田"}, 5},
+    {{"上越線", "高崎", "水上"}, 1},
+    {{"越後線", "吉田", "新潟"}, 4},
+    {{"信越線(直江津-新潟)", "宮内", "新潟"}, 4},
+    {{"東海道線", "東京", "熱海"}, 1},
+    {{"大糸線", "松本", "穂高"}, 1},
+    // single stations
+    {{"東北線", "平泉", "平泉"}, 5},
+    {{"羽越線", "中条", "中条"}, 4},
+    {{"羽越線", "村上", "村上"}, 4},
+    {{"陸羽東線", "鳴子温泉", "鳴子温泉"}, 5},
+    {{"仙山線", "作並", "作並"}, 5},
+    {{"仙山線", "山寺", "山寺"}, 5},
+    {{"磐越西線", "磐梯熱海", "磐梯熱海"}, 5},
+    {{"磐越西線", "猪苗代", "猪苗代"}, 5},
+    {{"磐越西線", "喜多方", "喜多方"}, 5},
+    {{"上越線", "小千谷", "小千谷"}, 4},
+    {{"吾妻線", "中之条", "中之条"}, 1},
+    {{"吾妻線", "長野原草津口", "長野原草津口"}, 1},
+    {{"吾妻線", "万座・鹿沢口", "万座・鹿沢口"}, 1},
+    {{"水郡線", "常陸大宮", "常陸大宮"}, 1},
+    {{"水郡線", "常陸大子", "常陸大子"}, 1},
+    {{"小海線", "野辺山", "野辺山"}, 1},
+    {{"小海線", "清里", "清里"}, 1},
+});
+
+// The railway sections around the 気仙沼線 and 大船渡線 BRT in which a
+// journey joining BRT and railway gets the through discount.
+constexpr auto kBrtEndSections = std::to_array<SpanName>({
+    {"大船渡線", "一ノ関", "気仙沼"},
+    {"気仙沼線", "前谷地", "柳津"},
+    {"石巻線", "", ""},
+    {"東北線(岩切-利府)", "", ""},
+    {"東北線", "仙台", "有壁"},
+    {"東北新幹線", "仙台", "くりこま高原"},
+    {"仙石線", "あおば通", "陸前原ノ町"},
+    {"仙石線", "福田町", "石巻"},
+    {"陸羽東線", "小牛田", "鳴子御殿湯"},
+    {"仙山線", "仙台", "東照宮"},
+});
+
+constexpr auto kBrtMiddleSections = std::to_array<SpanName>({
+    {"大船渡線", "一ノ関", "気仙沼"},
+    {"気仙沼線", "前谷地", "柳津"},
+    {"石巻線", "", ""},
+    {"東北線(岩切-利府)", "", ""},
+    {"東北線", "仙台", "小牛田"},
+    {"仙石線", "あおば通", "仙台"},
+    {"仙石線", "高城町", "石巻"},
+    {"陸羽東線", "小牛田", "古川"},
+});
+
+AssemblyRules& Rules() {
+  static AssemblyRules rules;
+  return rules;
+}
+
+}  // namespace
+
+std::span<const ThirdSectorFareRule> ThirdSectorFareTable() { return kThirdSector; }
+std::span<const ThirdSectorThroughRule> ThirdSectorThroughTable() { return kThirdSectorThrough; }
+std::span<const ThirdSectorReductionRule> ThirdSectorReductionTable() {
+  return kThirdSectorReductions;
+}
+std::span<const FixedAdditionRule> FixedAdditionTable() { return kAdditions; }
+std::span<const SpanName> SurchargeAreaTable() { return kSurchargeArea; }
+std::span<const IcAreaInfo> IcAreaInfoTable() { return kIcAreas; }
+const IcAreaInfo* IcAreaByNumber(int area) {
+  for (const IcAreaInfo& a : kIcAreas) {
+    if (a.area == area) return &a;
+  }
+  return nullptr;
+}
+std::span<const IcStationRule> IcStationTable() { return kIcStations; }
+std::span<const IcStretchRule> IcStretchTable() { return kIcStretches; }
+std::span<const SpanName> BrtEndSectionTable() { return kBrtEndSections; }
+std::span<const SpanName> BrtMiddleSectionTable() { return kBrtMiddleSections; }
+
+const AssemblyRules& ResolvedAssemblyRules() { return Rules(); }
+
+std::vector<std::string> ResolveAssemblyRules() {
+  RuleNameResolver names("第三セクター運賃");
+  AssemblyRules rules;
+  for (const ThirdSectorFareRule& t : kThirdSector) {
+    ResolvedThirdSectorFare r;
+    r.line = names.Line(t.line);
+    bool ok = r.line != 0;
+    if (ok && (!t.a.empty() || !t.b.empty())) {
+      r.a = names.Station(t.line, t.a);
+      r.b = names.Station(t.line, t.b);
+      ok = r.a != 0 && r.b != 0;
+    }
+    r.fare = t.fare;
+    r.extra = t.extra;
+    r.sections = t.sections;
+    r.reducible = t.reducible;
+    if (ok) rules.thirdSector.push_back(r);
+  }
+  for (const ThirdSectorThroughRule& t : kThirdSectorThrough) {
+    ResolvedThirdSectorThrough r;
+    r.line1 = names.Line(t.line1);
+    r.line2 = names.Line(t.line2);
+    if (r.line1 == 0 || r.line2 == 0) continue;
+    // Each outer station lies on one of the two lines.
+    auto station = [&](std::string_view name) {
+      ConnectingStationCode cs = ConnectingStationByName(r.line1, name);
+      if (cs == 0) cs = ConnectingStationByName(r.line2, name);
+      if (cs == 0) names.Fail("路線「" + std::string(t.line1) + "」「" + std::string(t.line2) + "」に接続駅「" +
+                              std::string(name) + "」がありません。");
+      return cs;
+    };
+    r.a = station(t.a);
+    r.b = station(t.b);
+    r.fare = t.fare;
+    if (r.a && r.b) rules.thirdSectorThrough.push_back(r);
+  }
+  {
+    // The stretch may be missing from a data set after the 2024 transfer:
+    // not a data error.
+    RuleNameResolver optional;
+    for (const ThirdSectorReductionRule& t : kThirdSectorReductions) {
+      ResolvedThirdSectorReduction r;
+      const std::optional<LineSpan> s = ResolveSpan(optional, {t.endLine, t.endFrom, t.endTo});
+      r.otherEndLine = optional.Line(t.otherEndLine);
+      r.reduction = t.reduction;
+      if (s && r.otherEndLine) {
+        r.endStretch = *s;
+        rules.thirdSectorReductions.push_back(r);
+      }
+    }
+  }
+  names.SetTable("加算運賃");
+  for (const FixedAdditionRule& a : kAdditions) {
+    if (std::optional<LineSpan> s = ResolveSpan(names, a.stretch)) rules.additions.push_back({a.slot, *s, a.amount});
+  }
+  names.SetTable("10円加算区間");
+  for (const SpanName& n : kSurchargeArea) {
+    if (std::optional<LineSpan> s = ResolveSpan(names, n)) rules.surchargeArea.push_back(*s);
+  }
+  names.SetTable("IC運賃エリア");
+  for (const IcStationRule& i : kIcStations) {
+    const ConnectingStationCode cs = names.Station(i.line, i.station);
+    if (cs) rules.icStations.push_back({cs, i.area});
+  }
+  for (const IcStretchRule& i : kIcStretches) {
+    if (std::optional<LineSpan> s = ResolveSpan(names, i.stretch)) rules.icStretches.push_back({*s, i.area});
+  }
+  names.SetTable("BRT乗継割引区間");
+  for (const SpanName& n : kBrtEndSections) {
+    if (std::optional<LineSpan> s = ResolveSpan(names, n)) rules.brtEndSections.push_back(*s);
+  }
+  for (const SpanName& n : kBrtMiddleSections) {
+    if (std::optional<LineSpan> s = ResolveSpan(names, n)) rules.brtMiddleSections.push_back(*s);
+  }
+  Rules() = std::move(rules);
+  return names.TakeMissing();
+}
+
+void SetAssemblyRules(AssemblyRules rules) { Rules() = std::move(rules); }
+void ResetAssemblyRules() { Rules() = AssemblyRules{}; }
+
+}  // namespace tavo

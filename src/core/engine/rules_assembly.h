@@ -1,0 +1,173 @@
+// The rule tables of the fare assembly, written by line and station name
+// and resolved into codes of the loaded data set once, at load: fares of
+// third-sector companies, fixed additions (加算運賃), the 10-yen area
+// addition, the IC-card fare areas and the BRT through-discount sections.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/rules_suburban.h"
+
+namespace tavo {
+
+// ---- third-sector companies (第三セクター連絡運賃) -----------------------------
+
+// The fare (10-yen units) added for a middle route row on a third-sector
+// line between the stations `a` and `b` (either direction); both empty:
+// any section of the line. `extra` is the part of the fare without a
+// student price; `sections` changes the count of separately rounded
+// company sections (+1, 0 or -1). `reducible`: the reduction below may
+// replace the -1 of `sections`.
+struct ThirdSectorFareRule {
+  std::string_view line;
+  std::string_view a;
+  std::string_view b;
+  std::int32_t fare = 0;
+  std::int32_t extra = 0;
+  int sections = 0;
+  bool reducible = false;
+};
+std::span<const ThirdSectorFareRule> ThirdSectorFareTable();
+
+// A through fare over two consecutive third-sector rows on `line1` and
+// `line2` (in either order), entered and left at the stations `a` and `b`.
+struct ThirdSectorThroughRule {
+  std::string_view line1;
+  std::string_view line2;
+  std::string_view a;
+  std::string_view b;
+  std::int32_t fare = 0;
+};
+std::span<const ThirdSectorThroughRule> ThirdSectorThroughTable();
+
+// A reduction of a reducible third-sector fare for a route of three rows
+// whose end rows are on `endLine` (with its end station on the stretch
+// `endFrom`..`endTo`) and on `otherEndLine`, in either order.
+struct ThirdSectorReductionRule {
+  std::string_view endLine;
+  std::string_view endFrom;
+  std::string_view endTo;
+  std::string_view otherEndLine;
+  std::int32_t reduction = 0;
+};
+std::span<const ThirdSectorReductionRule> ThirdSectorReductionTable();
+
+// ---- fixed additions (加算運賃) -------------------------------------------------
+
+// An addition (10-yen units) for a route that travels the whole stretch.
+// Entries of one slot are tried in order; the first that applies wins.
+struct FixedAdditionRule {
+  int slot = 0;  // 1..4: the entry of `additions` of the result
+  SpanName stretch;
+  std::int32_t amount = 0;
+};
+std::span<const FixedAdditionRule> FixedAdditionTable();
+
+// ---- the 10-yen area addition ----------------------------------------------------
+
+std::span<const SpanName> SurchargeAreaTable();
+
+// ---- IC-card fare areas ------------------------------------------------------------
+
+struct IcAreaInfo {
+  int area = 0;
+  std::string_view name;
+  // The IC fare applies in this area without a suburban section (the
+  // areas that lie outside every large-city suburban section).
+  bool standalone = false;
+};
+std::span<const IcAreaInfo> IcAreaInfoTable();
+const IcAreaInfo* IcAreaByNumber(int area);
+
+// A connecting station that decides its IC area by itself.
+struct IcStationRule {
+  std::string_view line;  // a line through the station
+  std::string_view station;
+  int area = 0;
+};
+std::span<const IcStationRule> IcStationTable();
+
+// The IC area of the points of a stretch; first matching entry wins.
+struct IcStretchRule {
+  SpanName stretch;
+  int area = 0;
+};
+std::span<const IcStretchRule> IcStretchTable();
+
+// ---- BRT through discount ----------------------------------------------------------
+
+// The amount taken off the JR fare of a route that joins a BRT line to the
+// railway within the sections below (10-yen units).
+inline constexpr std::int32_t kBrtThroughDiscount = 10;
+// Sections in which the railway end row of such a route may lie (besides
+// the BRT lines themselves).
+std::span<const SpanName> BrtEndSectionTable();
+// Sections in which its middle rows may lie (besides the BRT lines).
+std::span<const SpanName> BrtMiddleSectionTable();
+
+// ---- resolved forms -------------------------------------------------------------------
+
+struct ResolvedThirdSectorFare {
+  LineCode line = 0;
+  ConnectingStationCode a = 0;  // 0 with b 0: any section
+  ConnectingStationCode b = 0;
+  std::int32_t fare = 0;
+  std::int32_t extra = 0;
+  int sections = 0;
+  bool reducible = false;
+};
+
+struct ResolvedThirdSectorThrough {
+  LineCode line1 = 0;
+  LineCode line2 = 0;
+  ConnectingStationCode a = 0;
+  ConnectingStationCode b = 0;
+  std::int32_t fare = 0;
+};
+
+struct ResolvedThirdSectorReduction {
+  LineSpan endStretch;
+  LineCode otherEndLine = 0;
+  std::int32_t reduction = 0;
+};
+
+struct ResolvedFixedAddition {
+  int slot = 0;
+  LineSpan stretch;
+  std::int32_t amount = 0;
+};
+
+struct ResolvedIcStation {
+  ConnectingStationCode station = 0;
+  int area = 0;
+};
+
+struct ResolvedIcStretch {
+  LineSpan stretch;
+  int area = 0;
+};
+
+struct AssemblyRules {
+  std::vector<ResolvedThirdSectorFare> thirdSector;
+  std::vector<ResolvedThirdSectorThrough> thirdSectorThrough;
+  std::vector<ResolvedThirdSectorReduction> thirdSectorReductions;
+  std::vector<ResolvedFixedAddition> additions;
+  std::vector<LineSpan> surchargeArea;
+  std::vector<ResolvedIcStation> icStations;
+  std::vector<ResolvedIcStretch> icStretches;
+  std::vector<LineSpan> brtEndSections;
+  std::vector<LineSpan> brtMiddleSections;
+};
+
+const AssemblyRules& ResolvedAssemblyRules();
+// Resolves every table of this file; returns the names the data set does
+// not know (their entries are left out).
+std::vector<std::string> ResolveAssemblyRules();
+void SetAssemblyRules(AssemblyRules rules);
+void ResetAssemblyRules();
+
+}  // namespace tavo
