@@ -110,27 +110,19 @@ std::string WriteConnectionKm(const Network& network) {
   std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
     return std::tie(a.line, a.station) < std::tie(b.line, b.station);
   });
+  // N is the number of records: the lookups search the records read, so
+  // no filler records are written after them.
+  if (records.size() > static_cast<std::size_t>(kConnectionRecordCount)) records.resize(kConnectionRecordCount);
   std::string bytes;
   AppendWord(&bytes, 1);  // format
-  AppendWord(&bytes, static_cast<int>(records.size()));  // records in use
-  AppendWord(&bytes, kConnectionRecordCount);            // N: the table is always full
+  AppendWord(&bytes, kConnectionRecordCount);  // capacity
+  AppendWord(&bytes, static_cast<int>(records.size()));
   AppendWord(&bytes, 0);
-  int written = 0;
   for (const Record& r : records) {
-    if (written == kConnectionRecordCount) break;
     AppendWord(&bytes, r.line);
     AppendWord(&bytes, r.station);
     AppendWord(&bytes, r.position);
     AppendWord(&bytes, r.converted);
-    ++written;
-  }
-  // Unused slots sort after every line: line code 220, which no lookup key
-  // reaches.
-  for (; written < kConnectionRecordCount; ++written) {
-    AppendWord(&bytes, kLineTableSize);
-    AppendWord(&bytes, 0);
-    AppendWord(&bytes, 0);
-    AppendWord(&bytes, 0);
   }
   return bytes;
 }
