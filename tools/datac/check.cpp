@@ -35,8 +35,13 @@ std::optional<KmTenths> LeadingKm(const std::string& text) {
 std::string CountsText(const Network& network) {
   std::ostringstream out;
   std::size_t keys = 0;
-  for (const Line& line : network.lines) keys += line.stations.size();
-  out << "lines " << network.lines.size() << ", stations " << keys << ", connecting stations "
+  std::set<std::string> places;
+  for (const Line& line : network.lines) {
+    keys += line.stations.size();
+    for (const LineStation& s : line.stations) places.insert(s.identity);
+  }
+  out << "lines " << network.lines.size() << ", stations " << places.size() << " (" << keys
+      << " station keys), connecting stations "
       << network.connectingStations.size() << "\n";
   std::vector<std::set<LineCode>> lines(kCompanyCount);
   std::vector<std::size_t> stations(kCompanyCount, 0);
