@@ -1,0 +1,399 @@
+#include "entry/line_entry.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
+
+#include "app/hooks.h"
+#include "app/settings.h"
+#include "data/connection_tables.h"
+#include "data/data_files.h"
+#include "data/route_sections.h"
+#include "data/station_master.h"
+#include "data/user_files.h"
+#include "engine/records.h"
+#include "entry/route_sets.h"
+#include "entry/text_utils.h"
+
+namespace tavo {
+namespace {
+
+// One entry per alias line code 221..250.
+struct AliasLine {
+  bool inUse = false;
+  std::int16_t routeSetStart = 0;   // first word of the entry in TAVO_URT.DAT
+  std::int16_t routeSetLength = 0;  // word pairs, once read by the expansion
+};
+
+struct AliasLineTable {
+  std::array<AliasLine, kAliasLineCodes> lines{};
+  int count = 0;
+};
+
+AliasLineTable& Aliases() {
+  static AliasLineTable table;
+  return table;
+}
+
+AliasLine& Alias(LineCode code) { return Aliases().lines[static_cast<std::size_t>(code - kFirstAliasLine)]; }
+
+std::string& NameOf(LineCode code) { return LineNames()[static_cast<std::size_t>(code)]; }
+
+RouteRow& Row(int k) { return CurrentRoute().v[static_cast<std::size_t>(k)]; }
+
+std::string Head(std::string_view text, int n) { return Utf8SafeCopy(text, 1, static_cast<std::int16_t>(n)); }
+
+// The typed text as the key of a reading search: katakana, at most 30
+// bytes of whole characters.
+std::string SearchKey(std::string_view text) { return Head(ToKatakana(text), 30); }
+
+bool ReadingSortsAfter(std::string_view reading, const std::string& key) {
+  return reading.substr(0, key.size()) > std::string_view(key);
+}
+
+// Master rows of the line section (column 0) or the connecting-station
+// section (column 1) whose reading starts with the key; real codes only.
+void ScanMasterSection(int column, const std::string& key, std::vector<int>& codes) {
+  const int first = column == kLineColumn ? kFirstLineRow : kFirstConnectingRow;
+  const int last = std::min(column == kLineColumn ? kLastLineRow : kLastConnectingRow,
+                            MasterRowCount(MasterSource::kStationMaster) - 1);
+  if (last < first) return;
+  for (int row = FindRowByReading(MasterSource::kStationMaster, key, first, last);
+       row <= last && static_cast<int>(codes.size()) < kMaxRouteCandidates; ++row) {
+    const StationMasterRecord rec = ReadMasterRow(MasterSource::kStationMaster, row);
+    if (ReadingSortsAfter(rec.reading, key)) break;
+    if (Head(rec.reading, static_cast<int>(key.size())) != key) continue;
+    const int code = column == kLineColumn ? rec.lineCode : rec.number;
+    const bool valid = column == kLineColumn ? IsValidLineCode(code) : IsValidConnectingStationCode(code);
+    if (valid) codes.push_back(code);
+  }
+}
+
+// Line aliases and route sets (the alias rows after the station aliases)
+// whose reading starts with the key: each gets an alias line code.
+void ScanLineAliases(const std::string& key, std::vector<int>& codes) {
+  if (!UserFilesAvailable()) return;
+  if (AliasLineCount() > kAliasCompactThreshold) CompactAliasLines();
+  const int first = std::max(StationAliasCount(), 0) + 1;
+  const int last = MasterRowCount(MasterSource::kUserAliases) - 1;
+  if (last < first) return;
+  const std::size_t firstAlias = codes.size();
+  for (int row = FindRowByReading(MasterSource::kUserAliases, key, first, last);
+       row <= last && static_cast<int>(codes.size()) < kMaxRouteCandidates; ++row) {
+    const StationMasterRecord rec = ReadMasterRow(MasterSource::kUserAliases, row);
+    if (ReadingSortsAfter(rec.reading, key)) break;
+    if (Head(rec.reading, static_cast<int>(key.size())) != key) continue;
+    const LineCode c = AllocateAliasLineFor(rec.lineCode, rec.name, rec.number);
+    if (c == 0) break;
+    codes.push_back(c);
+  }
+  // In name order (colour marker included), each name and route set once.
+  for (std::size_t a = firstAlias; a + 1 < codes.size(); ++a)
+    for (std::size_t b = a + 1; b < codes.size(); ++b)
+      if (NameOf(codes[a]) > NameOf(codes[b])) std::swap(codes[a], codes[b]);
+  for (std::size_t a = firstAlias; a + 1 < codes.size();) {
+    const LineCode x = codes[a], y = codes[a + 1];
+    if (RouteSetStart(x) == RouteSetStart(y) && NameOf(x) == NameOf(y)) {
+      // The copy offers nothing new: its code is free again at once.
+      ReleaseAliasLine(y);
+      codes.erase(codes.begin() + static_cast<std::ptrdiff_t>(a) + 1);
+    } else {
+      ++a;
+    }
+  }
+}
+
+// The candidates offered after narrowing by the connection rule, and the
+// code taken without a question when exactly one passes.
+struct Narrowed {
+  std::vector<int> listed;
+  int single = 0;
+};
+
+Narrowed Narrow(int row, int column, const std::vector<int>& codes) {
+  Narrowed out;
+  const int limit = CurrentSettings().LimitViaInput;
+  const std::optional<std::vector<int>> admitted = limit > 0 ? ConnectionRuleSet(row, column) : std::nullopt;
+  if (!admitted) {
+    out.listed = codes;
+    return out;
+  }
+  std::vector<int> marked;
+  for (int code : codes) {
+    const bool inSet = std::find(admitted->begin(), admitted->end(), code) != admitted->end();
+    const bool aliasKept = column == kLineColumn && limit == 1 && code > kMaxLine;
+    if (inSet || aliasKept) marked.push_back(code);
+  }
+  if (marked.size() == 1) {
+    out.single = marked.front();
+    out.listed = std::move(marked);
+  } else {
+    out.listed = marked.empty() ? codes : std::move(marked);
+  }
+  return out;
+}
+
+std::string CandidateText(int column, int code) {
+  return column == kLineColumn ? NameOf(code) : ConnectingStationNames()[static_cast<std::size_t>(code)];
+}
+
+std::string StationNotOnLineMessage(ConnectingStationCode station, LineCode line) {
+  return "再考　" + ConnectingStationNames()[static_cast<std::size_t>(station)] + " は " + LineDisplayName(line) +
+         " の接続駅ではありません";
+}
+
+}  // namespace
+
+// ---- names ------------------------------------------------------------------
+
+std::string StripColourMarker(std::string_view text) {
+  if (text.size() >= 3 && text[0] == '\\') return std::string(text.substr(2));
+  return std::string(text);
+}
+
+std::string LineDisplayName(LineCode code) {
+  if (code < 0 || code > kLastAliasLine) return {};
+  return StripColourMarker(NameOf(code));
+}
+
+// ---- alias line codes ------------------------------------------------------------
+
+LineCode AllocateAliasLine() {
+  AliasLineTable& t = Aliases();
+  for (LineCode c = kFirstAliasLine; c <= kLastAliasLine; ++c) {
+    AliasLine& a = Alias(c);
+    if (a.inUse) continue;
+    a = {true, 0, 0};
+    ++t.count;
+    Hooks().SetMessage("");
+    return c;
+  }
+  Hooks().SetMessage(kAliasShortageMessage);
+  return 0;
+}
+
+LineCode AllocateAliasLineFor(int colourDigit, std::string_view name, int routeSetStart) {
+  const LineCode c = AllocateAliasLine();
+  if (c == 0) return 0;
+  // The marker is "\" and one digit; a colour outside 0..9 would not make
+  // a one-byte marker and is shown without colour.
+  const char digit = static_cast<char>('0' + (colourDigit >= 0 && colourDigit <= 9 ? colourDigit : 0));
+  NameOf(c) = CutToBytes(std::string("\\") + digit + std::string(name), kNameBytes);
+  Alias(c).routeSetStart = static_cast<std::int16_t>(routeSetStart);
+  return c;
+}
+
+void ReleaseAliasLine(LineCode code) {
+  if (!IsAliasLine(code)) return;
+  AliasLine& a = Alias(code);
+  if (!a.inUse) return;
+  a = {};
+  --Aliases().count;
+}
+
+void ReleaseAllAliasLines() { Aliases() = {}; }
+
+void CompactAliasLines() {
+  std::array<bool, kAliasLineCodes> seen{};
+  std::vector<LineCode> kept;
+  const auto seenOf = [&seen](LineCode c) -> bool& { return seen[static_cast<std::size_t>(c - kFirstAliasLine)]; };
+  for (int k = 1; k <= kMaxRouteRows; ++k) {
+    const LineCode l = Row(k).line;
+    if (!IsAliasLine(l) || seenOf(l)) continue;
+    seenOf(l) = true;
+    const auto same = std::find_if(kept.begin(), kept.end(), [l](LineCode k2) {
+      return k2 != l && RouteSetStart(k2) == RouteSetStart(l) && NameOf(k2) == NameOf(l);
+    });
+    if (same != kept.end()) {
+      Row(k).line = static_cast<std::int16_t>(*same);
+      seenOf(l) = false;
+    } else {
+      kept.push_back(l);
+    }
+  }
+  for (LineCode c = kFirstAliasLine; c <= kLastAliasLine; ++c)
+    if (!seenOf(c)) ReleaseAliasLine(c);
+}
+
+int AliasLineCount() { return Aliases().count; }
+bool AliasLineInUse(LineCode code) { return IsAliasLine(code) && Alias(code).inUse; }
+int RouteSetStart(LineCode code) { return AliasLineInUse(code) ? Alias(code).routeSetStart : 0; }
+int RouteSetLength(LineCode code) { return AliasLineInUse(code) ? Alias(code).routeSetLength : 0; }
+void SetRouteSetLength(LineCode code, int pairs) {
+  if (AliasLineInUse(code)) Alias(code).routeSetLength = static_cast<std::int16_t>(std::clamp(pairs, 0, 32767));
+}
+
+// ---- candidates ---------------------------------------------------------------
+
+std::optional<std::vector<int>> ConnectionRuleSet(int row, int column) {
+  if (row < 1 || row > kMaxRouteRows) return std::nullopt;
+  std::vector<int> set;
+  if (column == kLineColumn) {
+    const LineCode previous = Row(row - 1).line;
+    if (!IsValidLineCode(previous)) return std::nullopt;
+    for (const JunctionEntry& j : LineJunctions(previous)) set.push_back(j.otherLine);
+    return set;
+  }
+  if (column != kStationColumn) return std::nullopt;
+  const LineCode line = Row(row).line;
+  if (!IsValidLineCode(line)) return std::nullopt;
+  const LineCode next = row < kMaxRouteRows ? Row(row + 1).line : 0;
+  if (next != 0 && !IsValidLineCode(next)) return std::nullopt;
+  for (const JunctionEntry& j : LineJunctions(line))
+    if (next == 0 || j.otherLine == next) set.push_back(j.stationCode);
+  return set;
+}
+
+std::vector<int> FindRouteCodeCandidates(int column, std::string_view text) {
+  std::vector<int> codes;
+  const std::string key = SearchKey(text);
+  if (key.empty() || (column != kLineColumn && column != kStationColumn)) return codes;
+  ScanMasterSection(column, key, codes);
+  return codes;
+}
+
+std::vector<LineCode> LinesNamed(std::string_view name) {
+  std::vector<LineCode> codes;
+  if (name.empty()) return codes;
+  for (LineCode c = 1; c <= kMaxLine; ++c)
+    if (NameOf(c) == name) codes.push_back(c);
+  return codes;
+}
+
+std::vector<ConnectingStationCode> ConnectingStationsNamed(std::string_view name) {
+  std::vector<ConnectingStationCode> codes;
+  if (name.empty()) return codes;
+  for (ConnectingStationCode c = 1; c <= kMaxConnectingStation; ++c)
+    if (ConnectingStationNames()[static_cast<std::size_t>(c)] == name) codes.push_back(c);
+  return codes;
+}
+
+int FindRouteCode(int row, int column, std::string_view text) {
+  const std::string key = SearchKey(text);
+  if (key.empty()) return -1;
+  if (row < 1 || row > kMaxRouteRows || (column != kLineColumn && column != kStationColumn)) return 0;
+  std::vector<int> codes;
+  if (column == kLineColumn) ScanLineAliases(key, codes);
+  ScanMasterSection(column, key, codes);
+  if (codes.empty()) return 0;
+
+  int chosen = codes.front();
+  if (codes.size() > 1) {
+    const Narrowed n = Narrow(row, column, codes);
+    if (n.single != 0) {
+      chosen = n.single;
+    } else {
+      std::vector<std::string> entries;
+      for (int code : n.listed) entries.push_back(CandidateText(column, code));
+      const int pick = Hooks().SelectFromList(
+          column == kLineColumn ? kLineListTitle : kConnectingStationListTitle, entries, 1);
+      // A cancelled list takes its first entry.
+      chosen = n.listed[pick >= 1 && pick <= static_cast<int>(n.listed.size()) ? static_cast<std::size_t>(pick) - 1
+                                                                               : 0];
+    }
+  }
+  for (int code : codes)
+    if (code != chosen) ReleaseAliasLine(code);
+
+  if (IsAliasLine(chosen)) {
+    // An alias whose entry cannot be expanded is not taken into the route.
+    const DataResult<std::vector<RouteSetPair>> set = CheckedRouteSet(chosen);
+    if (!set.ok()) {
+      ReleaseAliasLine(chosen);
+      Hooks().SetMessage(set.status.text);
+      return 0;
+    }
+  }
+  return chosen;
+}
+
+bool IsKnownLine(LineCode line) {
+  if (!IsValidLineCode(line) || NameOf(line).empty()) return false;
+  return ConnectionRecordAtOrAfter(line, 0).lineCode == line;
+}
+
+bool IsKnownConnectingStation(ConnectingStationCode station) {
+  return IsValidConnectingStationCode(station) && !ConnectingStationNames()[static_cast<std::size_t>(station)].empty();
+}
+
+int ResolveRouteCell(int row, int column, std::string_view text) {
+  if (row < 1 || row > kMaxRouteRows || (column != kLineColumn && column != kStationColumn)) return 0;
+  RouteRow& r = Row(row);
+  std::int16_t& stored = column == kLineColumn ? r.line : r.station;
+  const int number = ParseDecimal(text).value_or(-1);
+  int code = 0;
+  if (column == kLineColumn && IsValidLineCode(number)) {
+    if (!IsKnownLine(number)) {
+      Hooks().SetMessage("再考　路線番号 " + std::to_string(number) + " は登録されていません");
+      return 0;
+    }
+    code = number;
+  } else if (column == kStationColumn && IsValidConnectingStationCode(number)) {
+    if (!IsKnownConnectingStation(number)) {
+      Hooks().SetMessage("再考　接続駅番号 " + std::to_string(number) + " は登録されていません");
+      return 0;
+    }
+    code = number;
+  } else {
+    code = text.empty() ? -1 : FindRouteCode(row, column, text);
+    if (code <= 0) {
+      if (stored <= 0) stored = 0;
+      return code;
+    }
+    if (column == kLineColumn && !IsAliasLine(code) && !IsKnownLine(code)) {
+      Hooks().SetMessage("再考　路線番号 " + std::to_string(code) + " は登録されていません");
+      return 0;
+    }
+  }
+  if (column == kStationColumn && IsValidLineCode(r.line) && !HasConnection(r.line, code)) {
+    Hooks().SetMessage(StationNotOnLineMessage(code, r.line));
+    return 0;
+  }
+  stored = static_cast<std::int16_t>(code);
+  return code;
+}
+
+// ---- whole-route edits ---------------------------------------------------------
+
+void NormaliseRoute() {
+  RouteRecord& route = CurrentRoute();
+  route.nov = 1;
+  for (int k = kMaxRouteRows; k >= 1; --k)
+    if (Row(k).line >= 1) {
+      route.nov = static_cast<std::int16_t>(k);
+      break;
+    }
+  int i = 0;
+  while (i < route.nov) {
+    bool deleted = true;
+    if (Row(i + 1).line == 0)
+      deleted = DeleteRouteRow(i + 1);
+    else if (Row(i + 1).line != Row(i).line)
+      ++i;
+    else
+      deleted = DeleteRouteRow(i);  // the later row keeps its connecting station
+    if (!deleted) break;
+  }
+}
+
+void ReverseRoute() {
+  RouteRecord& r = CurrentRoute();
+  std::swap(r.ssl, r.dsl);
+  std::swap(r.ssn, r.dsn);
+  std::swap(r.ssek, r.dsek);
+  std::swap(r.sskk, r.dskk);
+  std::swap(r.sdt[0], r.sdt[1]);
+  std::swap(r.ssk, r.dsk);
+  std::swap(r.ssKana, r.dsKana);
+  const int nov = std::clamp<int>(r.nov, 0, kMaxRouteRows);
+  for (int i = 1; i <= nov / 2; ++i) std::swap(Row(i).line, Row(nov + 1 - i).line);
+  for (int i = 1; i <= (nov - 1) / 2; ++i) std::swap(Row(i).station, Row(nov - i).station);
+}
+
+void ResetLineEntry() {
+  ReleaseAllAliasLines();
+  for (LineCode c = kFirstAliasLine; c <= kLastAliasLine; ++c) NameOf(c).clear();
+}
+
+}  // namespace tavo
