@@ -87,7 +87,6 @@ constexpr auto kIcAreas = std::to_array<IcAreaInfo>({
 
 constexpr auto kIcStations = std::to_array<IcStationRule>({
     {"東北線", "一ノ関", 5},
-    {"奥羽線", "山形", 5},
     {"磐越西線", "会津若松", 5},
     {"水郡線", "上菅谷", 1},
     {"水郡線(上菅谷-常陸太田)", "常陸太田", 1},
@@ -168,6 +167,7 @@ constexpr auto kIcStretches = std::to_array<IcStretchRule>({
     {{"大糸線", "松本", "穂高"}, 1},
     // single stations
     {{"東北線", "平泉", "平泉"}, 5},
+    {{"奥羽線", "山形", "山形"}, 5},
     {{"羽越線", "中条", "中条"}, 4},
     {{"羽越線", "村上", "村上"}, 4},
     {{"陸羽東線", "鳴子温泉", "鳴子温泉"}, 5},
