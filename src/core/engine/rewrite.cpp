@@ -1,0 +1,319 @@
+#include "engine/rewrite.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "data/connection_tables.h"
+#include "data/route_sections.h"
+
+namespace tavo {
+
+namespace {
+
+RewriteRules& Rules() {
+  static RewriteRules rules;
+  return rules;
+}
+
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+int Nols(const RouteRecord& r) { return std::clamp<int>(r.nols, 0, kMaxSections); }
+
+const SegmentEntry& Sec(const RouteRecord& r, int i) { return r.ls[At(std::clamp(i, 0, kMaxSections))]; }
+
+bool SameStations(const SegmentEntry& s, ConnectingStationCode a, ConnectingStationCode b) {
+  return (s.from == a && s.to == b) || (s.from == b && s.to == a);
+}
+
+SegmentEntry Turned(const SegmentEntry& s) { return {s.line, s.to, s.from}; }
+
+// The path reversed: last section first, each turned round.
+std::vector<SegmentEntry> Reversed(const std::vector<SegmentEntry>& path) {
+  std::vector<SegmentEntry> out;
+  for (auto it = path.rbegin(); it != path.rend(); ++it) out.push_back(Turned(*it));
+  return out;
+}
+
+// Replaces `count` sections from index `at` by `with`; false (nothing
+// changed) when that would leave the section list's capacity.
+bool ReplaceSections(int at, int count, const std::vector<SegmentEntry>& with) {
+  RouteRecord& r = CurrentRoute();
+  const int nols = Nols(r);
+  if (at < 1 || count < 0 || at + count - 1 > nols) return false;
+  if (nols - count + static_cast<int>(with.size()) > kMaxSections) return false;
+  for (int k = 0; k < count; ++k) DeleteRouteSection(at);
+  for (std::size_t k = 0; k < with.size(); ++k)
+    InsertRouteSection(at + static_cast<int>(k), with[k].line, with[k].from, with[k].to);
+  return true;
+}
+
+void SetSectionFlag(int flag) {
+  if (flag >= 1 && flag <= kSectionFlags) CurrentRoute().sectionFlags[At(flag)] = 1;
+}
+
+bool IsEnd(const RouteRecord& r, ConnectingStationCode c) { return c != 0 && (c == r.sscs || c == r.dscs); }
+
+// An end station lies on the span's line strictly inside it.
+bool EndInside(const RouteRecord& r, const LineSpan& s) {
+  return (r.ssl == s.line && s.lo < r.ssn && r.ssn < s.hi) || (r.dsl == s.line && s.lo < r.dsn && r.dsn < s.hi);
+}
+
+// The route changes line at one of `stations` (junctions where the two
+// sections are not both on `line`).
+bool ChangesLineAt(const RouteRecord& r, LineCode line, const std::vector<ConnectingStationCode>& stations) {
+  const int nols = Nols(r);
+  for (int e = 1; e < nols; ++e) {
+    if (Sec(r, e).line == line && Sec(r, e + 1).line == line) continue;
+    if (std::find(stations.begin(), stations.end(), Sec(r, e).to) != stations.end()) return true;
+  }
+  return false;
+}
+
+bool ParallelTestsPass(const RouteRecord& r, const ParallelRule& rule) {
+  for (ConnectingStationCode c : rule.notEnd)
+    if (IsEnd(r, c)) return false;
+  for (const LineSpan& s : rule.notInside)
+    if (EndInside(r, s)) return false;
+  for (const auto& [line, stations] : rule.untouched)
+    if (ChangesLineAt(r, line, stations)) return false;
+  return true;
+}
+
+// Direction of a section along its line by position: +1, -1 or 0 unknown.
+int Direction(LineCode line, ConnectingStationCode from, ConnectingStationCode to) {
+  const auto a = ConnectingStationPosition(line, from);
+  const auto b = ConnectingStationPosition(line, to);
+  if (!a || !b || *a == *b) return 0;
+  return *b > *a ? 1 : -1;
+}
+
+}  // namespace
+
+bool& ReversalFound() {
+  static bool found = false;
+  return found;
+}
+
+const RewriteRules& ResolvedRewriteRules() { return Rules(); }
+void SetRewriteRules(RewriteRules rules) { Rules() = std::move(rules); }
+void ResetRewriteRules() { Rules() = {}; }
+
+void RefreshEndStations() {
+  RouteRecord& r = CurrentRoute();
+  const int nov = std::clamp<int>(r.nov, 0, kMaxRouteRows);
+  if (nov < 1) return;
+  if (r.sscs > 0) {
+    const LineCode line = r.v[1].line;
+    if (auto p = TryCStoKm(line, r.sscs)) {
+      r.ssl = static_cast<std::int16_t>(line);
+      r.ssn = r.ssek = static_cast<std::int16_t>(p->operating);
+      r.sskk = static_cast<std::int16_t>(p->converted != 0 ? p->converted : p->operating);
+    }
+  }
+  if (r.dscs > 0) {
+    const LineCode line = r.v[At(nov)].line;
+    if (auto p = TryCStoKm(line, r.dscs)) {
+      r.dsl = static_cast<std::int16_t>(line);
+      r.dsn = r.dsek = static_cast<std::int16_t>(p->operating);
+      r.dskk = static_cast<std::int16_t>(p->converted != 0 ? p->converted : p->operating);
+    }
+  }
+}
+
+void RebuildRouteFromSections() {
+  RouteRecord& r = CurrentRoute();
+  RowsFromSections(std::span<const SegmentEntry>(r.ls), Nols(r), std::span<RouteRow>(r.v), r.nov);
+  RefreshEndStations();
+  ExpandRouteSections();
+}
+
+// ---- Shinkansen and parallel conventional lines ---------------------------------
+
+void ShinkansenToParallel() {
+  RouteRecord& r = CurrentRoute();
+  for (int i = 1; i <= Nols(r) && Sec(r, i).to >= 1; ++i) {
+    const SegmentEntry s = Sec(r, i);
+    for (const ParallelRule& rule : Rules().parallel) {
+      if (s.line != rule.shinkansen) continue;
+      const bool twoSections = rule.m != 0;
+      if (twoSections ? !(SameStations(s, rule.a, rule.m) || SameStations(s, rule.m, rule.b))
+                      : !SameStations(s, rule.a, rule.b))
+        continue;
+      // The sections being replaced and their direction (a -> b or not).
+      bool ok = true;
+      bool forward = s.from == rule.a;
+      int count = 1;
+      if (twoSections) {
+        count = 2;
+        ok = i + 1 <= Nols(r) && Sec(r, i + 1).line == rule.shinkansen;
+        if (ok) {
+          const SegmentEntry& t = Sec(r, i + 1);
+          if (s.from == rule.a && s.to == rule.m && t.to == rule.b)
+            forward = true;
+          else if (s.from == rule.b && s.to == rule.m && t.to == rule.a)
+            forward = false;
+          else
+            ok = false;
+        }
+      }
+      if (ok && rule.conditional) ok = ParallelTestsPass(r, rule);
+      if (ok) {
+        std::vector<SegmentEntry> with(rule.parallel.begin(), rule.parallel.end());
+        if (!forward) with = Reversed(with);
+        if (ReplaceSections(i, count, with))
+          i += static_cast<int>(with.size()) - 1;
+        else
+          ok = false;
+      }
+      if (rule.flag != 0 && (ok || rule.flagAlways)) SetSectionFlag(rule.flag);
+      break;
+    }
+  }
+  // Two sections of one line running in opposite directions.
+  for (int i = 1; i < Nols(r); ++i) {
+    const SegmentEntry& s = Sec(r, i);
+    const SegmentEntry& t = Sec(r, i + 1);
+    if (s.line != t.line || t.to <= 0 || t.from != s.to) continue;
+    const int d1 = Direction(s.line, s.from, s.to);
+    const int d2 = Direction(t.line, t.from, t.to);
+    if (d1 != 0 && d2 != 0 && d1 != d2) ReversalFound() = true;
+  }
+  RebuildRouteFromSections();
+}
+
+// ---- alternative paths -------------------------------------------------------------
+
+bool Check_SD(LineCode line, ConnectingStationCode a, bool checkRoute, ConnectingStationCode b) {
+  const RouteRecord& r = CurrentRoute();
+  const int nols = Nols(r);
+  std::vector<ConnectingStationCode> noted;
+  if (checkRoute)
+    for (int i = 1; i < nols; ++i) noted.push_back(Sec(r, i).to);
+  const std::vector<ConnectingStationCode> between = StationsBetween(line, a, b);
+  for (ConnectingStationCode c : between) {
+    if (c == r.sscs || c == r.dscs) return false;
+    if (checkRoute && std::find(noted.begin(), noted.end(), c) != noted.end()) return false;
+  }
+  if (between.empty() && checkRoute) {
+    for (int i = 1; i <= nols; ++i) {
+      const SegmentEntry& s = Sec(r, i);
+      if (s.line != line || !SameStations(s, a, b)) continue;
+      if ((i > 1 && i < nols) || (i == 1 && r.sscs > 0) || (i == nols && r.dscs > 0)) return false;
+    }
+  }
+  if (r.ssl != line && r.dsl != line) return true;
+  const auto pa = ConnectingStationPosition(line, a);
+  const auto pb = ConnectingStationPosition(line, b);
+  if (!pa || !pb) return false;  // the tables were checked when resolved
+  const LineSpan span{line, false, std::min(*pa, *pb), std::max(*pa, *pb)};
+  return !EndInside(r, span);
+}
+
+namespace {
+
+// The first index where `path` lies in the section list, or 0.
+int FindPath(const RouteRecord& r, const std::vector<SegmentEntry>& path) {
+  const int nols = Nols(r);
+  const int n = static_cast<int>(path.size());
+  if (n == 0) return 0;
+  for (int k = 1; k + n - 1 <= nols; ++k) {
+    bool all = true;
+    for (int j = 0; j < n && all; ++j) all = Sec(r, k + j) == path[At(j)];
+    if (all) return k;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void AlternativePaths() {
+  RouteRecord& r = CurrentRoute();
+  for (const AlternativePath& rule : Rules().alternatives) {
+    const int n = static_cast<int>(rule.p.size());
+    bool reversed = false;
+    int k = FindPath(r, rule.p);
+    if (k == 0) {
+      k = FindPath(r, Reversed(rule.p));
+      reversed = true;
+    }
+    if (k == 0) continue;
+    if (rule.exceptLine != 0) {
+      const int m = k + n - 1;
+      if (!reversed && k > 1 && Sec(r, k - 1).line == rule.exceptLine && Sec(r, k - 1).from == rule.exceptStation)
+        continue;
+      if (reversed && m < Nols(r) && Sec(r, m + 1).line == rule.exceptLine && Sec(r, m + 1).to == rule.exceptStation)
+        continue;
+    }
+    bool ok = true;
+    for (const PathLeg& l : rule.pLegs) ok = Check_SD(l.line, l.from, false, l.to) && ok;
+    for (const PathLeg& l : rule.qLegs) ok = Check_SD(l.line, l.from, true, l.to) && ok;
+    if (!ok) continue;
+    if (ReplaceSections(k, n, reversed ? Reversed(rule.q) : rule.q) && rule.flag != 0) SetSectionFlag(rule.flag);
+  }
+  RebuildRouteFromSections();
+}
+
+// ---- 東京大環状線 -----------------------------------------------------------------
+
+bool TokyoGreatLoop() {
+  RouteRecord& r = CurrentRoute();
+  const LineArea& inner = Rules().innerTokyo;
+  auto stretchInside = [&](LineCode line, ConnectingStationCode a, ConnectingStationCode b) {
+    const auto pa = ConnectingStationPosition(line, a);
+    const auto pb = ConnectingStationPosition(line, b);
+    return pa && pb && inner.Covers(line, *pa, *pb);
+  };
+  auto sectionInside = [&](int i) { return stretchInside(Sec(r, i).line, Sec(r, i).from, Sec(r, i).to); };
+  auto endInside = [&](LineCode line, KmTenths position, ConnectingStationCode cs, int section) {
+    if (cs != 0) return sectionInside(section);
+    const auto br = StationBrackets(line, position);
+    return br && stretchInside(line, br->low, br->high);
+  };
+
+  bool ok = true;
+  const int nols = Nols(r);
+  if (nols >= 1 && !endInside(r.ssl, r.ssn, r.sscs, 1) && !endInside(r.dsl, r.dsn, r.dscs, nols)) {
+    // The runs of inside sections among the middle ones.
+    int runs = 0, first = 0, last = 0;
+    for (int i = 2; i <= nols - 1; ++i) {
+      if (!sectionInside(i)) continue;
+      if (i == 2 || !sectionInside(i - 1)) {
+        ++runs;
+        first = i;
+      }
+      last = i;
+    }
+    if (runs == 1) {
+      const ConnectingStationCode entry = Sec(r, first).from;
+      const ConnectingStationCode exit = Sec(r, last + 1).from;
+      if (entry != exit) {
+        const LoopPath* found = nullptr;
+        bool turned = false;
+        for (const LoopPath& p : Rules().loops) {
+          if (p.entry == entry && p.exit == exit) {
+            found = &p;
+            break;
+          }
+          if (p.entry == exit && p.exit == entry) {
+            found = &p;
+            turned = true;
+            break;
+          }
+        }
+        if (found == nullptr) {
+          std::fputs("東京大環状線処理エラー\n", stdout);
+          std::fflush(stdout);
+          ok = false;
+        } else {
+          std::vector<SegmentEntry> with(found->legs.begin(), found->legs.end());
+          ReplaceSections(first, last - first + 1, turned ? Reversed(with) : with);
+        }
+      }
+    }
+  }
+  RebuildRouteFromSections();
+  return ok;
+}
+
+}  // namespace tavo

@@ -1,0 +1,350 @@
+#include "engine/rule_names.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <span>
+
+#include "data/connection_tables.h"
+#include "data/csv.h"
+#include "data/data_files.h"
+#include "data/line_extras.h"
+#include "data/station_master.h"
+#include "engine/city_zones.h"
+#include "engine/fare_kind.h"
+#include "engine/rewrite.h"
+#include "engine/rules_assembly.h"
+#include "engine/rules_suburban.h"
+
+namespace tavo {
+
+namespace {
+
+std::vector<std::pair<LineCode, std::string>>& SourceNames() {
+  static std::vector<std::pair<LineCode, std::string>> names;
+  return names;
+}
+
+// ヶ (U+30F6) is written ケ (U+30B1) by some sources.
+std::string FoldSpelling(std::string_view s) {
+  static constexpr std::string_view kSmallKe = "\xE3\x83\xB6";  // ヶ
+  static constexpr std::string_view kKe = "\xE3\x82\xB1";       // ケ
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    if (s.substr(i, kSmallKe.size()) == kSmallKe) {
+      out += kKe;
+      i += kSmallKe.size();
+    } else {
+      out += s[i];
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string_view WithoutPrefix(std::string_view name) {
+  if (name.empty() || name.front() != '(') return name;
+  const std::size_t close = name.find(')');
+  if (close == std::string_view::npos) return name;
+  return name.substr(close + 1);
+}
+
+std::span<const ConnectionRecord> RecordsOf(LineCode line) {
+  std::span<const ConnectionRecord> all = ConnectionKmTable();
+  if (all.empty()) return {};
+  all = all.subspan(1);  // slot 0 is empty
+  auto first = std::lower_bound(all.begin(), all.end(), line,
+                                [](const ConnectionRecord& r, LineCode l) { return r.lineCode < l; });
+  auto last = std::upper_bound(first, all.end(), line,
+                               [](LineCode l, const ConnectionRecord& r) { return l < r.lineCode; });
+  return {first, last};
+}
+
+std::string Quote(std::string_view s) { return "「" + std::string(s) + "」"; }
+
+// The station master's stations by line (name, position), in row order,
+// read once per master document.
+struct StationCache {
+  int rows = -1;
+  std::vector<std::vector<std::pair<std::string, KmTenths>>> byLine;
+};
+
+StationCache& Cache() {
+  static StationCache cache;
+  return cache;
+}
+
+const std::vector<std::pair<std::string, KmTenths>>& StationsOfLine(LineCode line) {
+  StationCache& c = Cache();
+  const int rows = MasterRowCount(MasterSource::kStationMaster);
+  if (c.rows != rows) {
+    c.byLine.assign(kLineTableSize, {});
+    for (int row = kFirstStationRow; row < rows; ++row) {
+      StationMasterRecord rec = ReadMasterRow(MasterSource::kStationMaster, row);
+      if (rec.lineCode >= 1 && rec.lineCode <= kMaxLine)
+        c.byLine[rec.lineCode].emplace_back(std::move(rec.name), rec.number);
+    }
+    c.rows = rows;
+  }
+  return c.byLine[static_cast<std::size_t>(line)];
+}
+
+void ForgetStations() { Cache() = {}; }
+
+}  // namespace
+
+bool StationNameMatches(std::string_view dataName, std::string_view ruleName) {
+  if (ruleName.empty()) return false;
+  if (dataName == ruleName) return true;
+  const std::string rule = FoldSpelling(ruleName);
+  return FoldSpelling(dataName) == rule || FoldSpelling(WithoutPrefix(dataName)) == rule;
+}
+
+void LoadSourceLineNames() {
+  std::vector<std::pair<LineCode, std::string>> names;
+  if (auto doc = LoadCsvFile(DataFilePath(kLineExtrasFile))) {
+    for (int row = 1; row < doc->RowCount(); ++row) {
+      if (doc->Cell(0, row) != "S") continue;
+      const auto code = ParseCellInteger(doc->Cell(1, row));
+      if (!code || *code < 1 || *code > kMaxLine) continue;
+      names.emplace_back(static_cast<LineCode>(*code), std::string(doc->Cell(2, row)));
+    }
+  }
+  SourceNames() = std::move(names);
+}
+
+void SetSourceLineNames(std::vector<std::pair<LineCode, std::string>> names) {
+  SourceNames() = std::move(names);
+}
+
+void ResetSourceLineNames() { SourceNames().clear(); }
+
+LineCode LineCodeByName(std::string_view name) {
+  if (name.empty()) return 0;
+  for (const auto& [code, source] : SourceNames())
+    if (source == name) return code;
+  const auto& display = LineNames();
+  for (LineCode code = 1; code <= kMaxLine; ++code)
+    if (display[static_cast<std::size_t>(code)] == name) return code;
+  return 0;
+}
+
+std::optional<KmTenths> StationPositionByName(LineCode line, std::string_view station) {
+  if (!IsValidLineCode(line) || station.empty()) return std::nullopt;
+  for (const auto& [name, position] : StationsOfLine(line))
+    if (StationNameMatches(name, station)) return position;
+  // A connecting station named so (a line end without a station row).
+  const auto& names = ConnectingStationNames();
+  for (const ConnectionRecord& r : RecordsOf(line)) {
+    if (!IsValidConnectingStationCode(r.stationCode)) continue;
+    if (StationNameMatches(names[static_cast<std::size_t>(r.stationCode)], station)) return r.operatingPosition;
+  }
+  return std::nullopt;
+}
+
+ConnectingStationCode ConnectingStationByName(LineCode line, std::string_view station) {
+  if (!IsValidLineCode(line) || station.empty()) return 0;
+  const auto& names = ConnectingStationNames();
+  const auto records = RecordsOf(line);
+  for (const ConnectionRecord& r : records) {
+    if (!IsValidConnectingStationCode(r.stationCode)) continue;
+    if (StationNameMatches(names[static_cast<std::size_t>(r.stationCode)], station)) return r.stationCode;
+  }
+  // The station of that name on the line, when it is a connecting station
+  // known under another spelling.
+  if (auto p = StationPositionByName(line, station)) {
+    for (const ConnectionRecord& r : records)
+      if (r.operatingPosition == *p) return r.stationCode;
+  }
+  return 0;
+}
+
+std::optional<KmTenths> ConnectingStationPosition(LineCode line, ConnectingStationCode cs) {
+  for (const ConnectionRecord& r : RecordsOf(line))
+    if (r.stationCode == cs) return r.operatingPosition;
+  return std::nullopt;
+}
+
+std::vector<ConnectingStationCode> StationsBetween(LineCode line, ConnectingStationCode a,
+                                                   ConnectingStationCode b) {
+  std::vector<std::pair<KmTenths, ConnectingStationCode>> found;
+  const auto pa = ConnectingStationPosition(line, a);
+  const auto pb = ConnectingStationPosition(line, b);
+  if (!pa || !pb) return {};
+  const KmTenths lo = std::min(*pa, *pb);
+  const KmTenths hi = std::max(*pa, *pb);
+  for (const ConnectionRecord& r : RecordsOf(line))
+    if (r.operatingPosition > lo && r.operatingPosition < hi)
+      found.emplace_back(std::abs(r.operatingPosition - *pa), r.stationCode);
+  std::sort(found.begin(), found.end());
+  std::vector<ConnectingStationCode> out;
+  out.reserve(found.size());
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+std::optional<std::vector<SegmentEntry>> LegSections(const PathLeg& leg) {
+  if (!ConnectingStationPosition(leg.line, leg.from) || !ConnectingStationPosition(leg.line, leg.to))
+    return std::nullopt;
+  std::vector<ConnectingStationCode> stops;
+  stops.push_back(leg.from);
+  for (ConnectingStationCode c : StationsBetween(leg.line, leg.from, leg.to)) stops.push_back(c);
+  stops.push_back(leg.to);
+  std::vector<SegmentEntry> out;
+  for (std::size_t i = 0; i + 1 < stops.size(); ++i)
+    out.push_back({leg.line, static_cast<std::int16_t>(stops[i]), static_cast<std::int16_t>(stops[i + 1])});
+  return out;
+}
+
+std::vector<StationLineEntry> LinesThroughStation(ConnectingStationCode cs) {
+  std::vector<StationLineEntry> out;
+  std::span<const ConnectionRecord> all = ConnectionKmTable();
+  for (std::size_t i = 1; i < all.size(); ++i)
+    if (all[i].stationCode == cs && IsValidLineCode(all[i].lineCode))
+      out.push_back({static_cast<std::uint8_t>(all[i].lineCode), all[i].operatingPosition});
+  return out;
+}
+
+// ---- RuleNameResolver -------------------------------------------------------------
+
+void RuleNameResolver::Fail(std::string what) {
+  std::string msg = "ルール表";
+  if (!table_.empty()) msg += "（" + table_ + "）";
+  msg += ": " + what;
+  missing_.push_back(std::move(msg));
+}
+
+LineCode RuleNameResolver::Line(std::string_view line) {
+  const LineCode code = LineCodeByName(line);
+  if (code == 0) Fail("路線" + Quote(line) + "がデータにありません。");
+  return code;
+}
+
+ConnectingStationCode RuleNameResolver::Station(std::string_view line, std::string_view station) {
+  const LineCode code = Line(line);
+  if (code == 0) return 0;
+  const ConnectingStationCode cs = ConnectingStationByName(code, station);
+  if (cs == 0) Fail("路線" + Quote(line) + "に接続駅" + Quote(station) + "がありません。");
+  return cs;
+}
+
+std::optional<KmTenths> RuleNameResolver::Position(std::string_view line, std::string_view station) {
+  const LineCode code = Line(line);
+  if (code == 0) return std::nullopt;
+  auto p = StationPositionByName(code, station);
+  if (!p) Fail("路線" + Quote(line) + "に駅" + Quote(station) + "がありません。");
+  return p;
+}
+
+// ---- areas and legs -----------------------------------------------------------------
+
+bool LineArea::Contains(LineCode line, KmTenths p) const {
+  return std::any_of(spans.begin(), spans.end(), [&](const LineSpan& s) { return s.Contains(line, p); });
+}
+
+bool LineArea::Covers(LineCode line, KmTenths a, KmTenths b) const {
+  const KmTenths lo = std::min(a, b);
+  const KmTenths hi = std::max(a, b);
+  std::vector<std::pair<KmTenths, KmTenths>> iv;
+  for (const LineSpan& s : spans) {
+    if (s.line == 0 || s.line != line) continue;
+    if (s.whole) return true;
+    iv.emplace_back(s.lo, s.hi);
+  }
+  std::sort(iv.begin(), iv.end());
+  KmTenths reach = lo;
+  bool started = false;
+  for (const auto& [l, h] : iv) {
+    if (l > reach) break;
+    if (h >= reach) {
+      reach = h;
+      started = true;
+    }
+  }
+  return started && reach >= hi;
+}
+
+std::optional<LineSpan> ResolveSpan(RuleNameResolver& names, const SpanName& span) {
+  const LineCode line = names.Line(span.line);
+  if (line == 0) return std::nullopt;
+  LineSpan out;
+  out.line = line;
+  if (span.from.empty()) {
+    out.whole = true;
+    return out;
+  }
+  const auto a = StationPositionByName(line, span.from);
+  if (!a) names.Fail("路線" + Quote(span.line) + "に駅" + Quote(span.from) + "がありません。");
+  std::optional<KmTenths> b = a;
+  if (!span.to.empty() && span.to != span.from) {
+    b = StationPositionByName(line, span.to);
+    if (!b) names.Fail("路線" + Quote(span.line) + "に駅" + Quote(span.to) + "がありません。");
+  }
+  if (!a || !b) return std::nullopt;
+  out.lo = std::min(*a, *b);
+  out.hi = std::max(*a, *b);
+  return out;
+}
+
+LineArea ResolveArea(RuleNameResolver& names, const std::vector<SpanName>& spans) {
+  LineArea area;
+  for (const SpanName& s : spans)
+    if (auto r = ResolveSpan(names, s)) area.spans.push_back(*r);
+  return area;
+}
+
+std::optional<PathLeg> ResolveLeg(RuleNameResolver& names, const LegName& leg) {
+  const LineCode line = names.Line(leg.line);
+  if (line == 0) return std::nullopt;
+  const ConnectingStationCode from = ConnectingStationByName(line, leg.from);
+  const ConnectingStationCode to = ConnectingStationByName(line, leg.to);
+  if (from == 0) names.Fail("路線" + Quote(leg.line) + "に接続駅" + Quote(leg.from) + "がありません。");
+  if (to == 0) names.Fail("路線" + Quote(leg.line) + "に接続駅" + Quote(leg.to) + "がありません。");
+  if (from == 0 || to == 0) return std::nullopt;
+  return PathLeg{static_cast<std::uint8_t>(line), static_cast<std::int16_t>(from), static_cast<std::int16_t>(to)};
+}
+
+std::optional<std::vector<PathLeg>> ResolveLegs(RuleNameResolver& names, const std::vector<LegName>& legs) {
+  std::vector<PathLeg> out;
+  bool ok = true;
+  for (const LegName& l : legs) {
+    if (auto r = ResolveLeg(names, l))
+      out.push_back(*r);
+    else
+      ok = false;
+  }
+  if (!ok) return std::nullopt;
+  return out;
+}
+
+// ---- all tables ---------------------------------------------------------------------
+
+std::vector<std::string> ResolveRuleTables() {
+  LoadSourceLineNames();
+  return ResolveLoadedRuleTables();
+}
+
+std::vector<std::string> ResolveLoadedRuleTables() {
+  ForgetStations();
+  std::vector<std::string> missing;
+  auto add = [&](std::vector<std::string> m) {
+    missing.insert(missing.end(), std::make_move_iterator(m.begin()), std::make_move_iterator(m.end()));
+  };
+  add(ResolveFareKindRules());
+  add(ResolveRewriteRules());
+  add(ResolveCityZoneRules());
+  add(ResolveSuburbanRules());
+  add(ResolveAssemblyRules());
+  return missing;
+}
+
+void ResetRuleTables() {
+  ForgetStations();
+  ResetFareKindRules();
+  ResetRewriteRules();
+  ResetCityZoneRules();
+  ResetSuburbanRules();
+  ResetAssemblyRules();
+}
+
+}  // namespace tavo

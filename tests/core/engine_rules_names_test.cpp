@@ -1,0 +1,113 @@
+// The name resolver of the rule tables: matching names, resolving stretches
+// and legs, and reporting the names the data set does not know.
+#include <gtest/gtest.h>
+
+#include "engine/city_zones.h"
+#include "engine/fare_kind.h"
+#include "engine/rewrite.h"
+#include "engine/rule_names.h"
+#include "engine_rules_support.h"
+
+namespace tavo {
+namespace {
+
+TEST(RuleNames, StationNamesMatchPrefixedAndSmallKeSpellings) {
+  struct Case {
+    const char* data;
+    const char* rule;
+    bool match;
+  } cases[] = {
+      {"大久保", "大久保", true},   {"(中)大久保", "大久保", true}, {"(中)大久保", "(中)大久保", true},
+      {"櫛ケ浜", "櫛ヶ浜", true},   {"茅ヶ崎", "茅ケ崎", true},     {"大久保", "久保", false},
+      {"新大阪", "大阪", false},    {"大阪", "", false},           {"(中大久保", "大久保", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StationNameMatches(c.data, c.rule), c.match) << c.data << " / " << c.rule;
+}
+
+TEST(RuleNames, AreaCoversJoinedStretchesOnly) {
+  LineArea area;
+  area.spans = {{5, false, 100, 200}, {5, false, 200, 300}, {5, false, 400, 500}, {6, true, 0, 0}};
+  EXPECT_TRUE(area.Covers(5, 150, 250));   // across the joint
+  EXPECT_TRUE(area.Covers(5, 300, 100));   // order free, ends included
+  EXPECT_FALSE(area.Covers(5, 250, 450));  // the gap 300..400
+  EXPECT_FALSE(area.Covers(5, 99, 150));
+  EXPECT_TRUE(area.Covers(5, 450, 450));
+  EXPECT_FALSE(area.Covers(5, 350, 350));
+  EXPECT_TRUE(area.Covers(6, -50, 9999));  // a whole line
+  EXPECT_FALSE(area.Covers(7, 0, 0));
+  EXPECT_TRUE(area.Contains(5, 300));
+  EXPECT_FALSE(area.Contains(5, 301));
+}
+
+TEST(RuleNames, RealDataResolvesTheRewritingFareKindAndZoneTables) {
+  TAVO_REQUIRE_REAL_DATA();
+  for (auto resolve : {ResolveFareKindRules, ResolveRewriteRules, ResolveCityZoneRules}) {
+    const std::vector<std::string> missing = resolve();
+    for (const std::string& m : missing) ADD_FAILURE() << m;
+  }
+  // Every table kept all its entries.
+  EXPECT_EQ(ResolvedRewriteRules().parallel.size(), ParallelRuleNames().size());
+  EXPECT_EQ(ResolvedRewriteRules().alternatives.size(), AlternativePathNames().size());
+  EXPECT_EQ(ResolvedRewriteRules().loops.size(), LoopPathNames().size());
+  EXPECT_EQ(ResolvedCityZoneRules().boundaries.size(), ZoneBoundaryNames().size());
+  EXPECT_EQ(ResolvedFareKindRules().turnBacks.size(), TurnBackRuleNames().size());
+  // The zone of a connecting station follows from the zones' stations.
+  struct Z {
+    const char* line;
+    const char* station;
+    int zone;
+  } zones[] = {{"東海道線", "東京", 3},  {"東北線", "赤羽", 4},     {"総武線", "錦糸町", 4}, {"東海道線", "川崎", 5},
+               {"東海道線", "名古屋", 6}, {"湖西線", "山科", 7},    {"東海道線", "新大阪", 8}, {"東海道線", "神戸", 9},
+               {"呉線", "海田市", 10},   {"日豊線", "西小倉", 11}, {"鹿児島線", "吉塚", 12}, {"東北線", "大宮", 0},
+               {"東海道線", "尼崎", 0},   {"関西線", "久宝寺", 0}};
+  for (const Z& z : zones)
+    EXPECT_EQ(ZoneOfConnectingStation(test::Cs(z.line, z.station)), z.zone) << z.station;
+}
+
+TEST(RuleNames, UnknownNamesAreReportedAndTheirEntriesLeftOut) {
+  TAVO_REQUIRE_REAL_DATA();
+  RuleNameResolver names("テスト表");
+  EXPECT_EQ(names.Line("存在しない線"), 0);
+  EXPECT_EQ(names.Station("東海道線", "存在しない駅"), 0);
+  EXPECT_FALSE(names.Position("東海道線", "渋谷").has_value());  // a station of another line
+  EXPECT_FALSE(ResolveLeg(names, {"東海道線", "東京", "新宿"}).has_value());
+  const LineArea area = ResolveArea(names, {{"東海道線", "東京", "品川"}, {"架空線", "", ""}});
+  EXPECT_EQ(area.spans.size(), 1u);
+  const std::vector<std::string>& m = names.Missing();
+  ASSERT_EQ(m.size(), 5u);
+  EXPECT_NE(m[0].find("存在しない線"), std::string::npos);
+  EXPECT_NE(m[0].find("テスト表"), std::string::npos);
+  EXPECT_NE(m[1].find("存在しない駅"), std::string::npos);
+  EXPECT_NE(m[2].find("渋谷"), std::string::npos);
+  EXPECT_NE(m[3].find("新宿"), std::string::npos);
+  EXPECT_NE(m[4].find("架空線"), std::string::npos);
+  EXPECT_TRUE(names.Ok() == false);
+}
+
+TEST(RuleNames, LinesStationsAndLegsResolveOnTheRealData) {
+  TAVO_REQUIRE_REAL_DATA();
+  // Source names and display names both name a line; the two Shinkansen
+  // entries of the sources are one tariff line here.
+  EXPECT_NE(LineCodeByName("東北線(日暮里-尾久-赤羽)"), 0);
+  EXPECT_EQ(LineCodeByName("東北線(日暮里-尾久-赤羽)"), LineCodeByName("東北線(尾久経由)"));
+  EXPECT_EQ(LineCodeByName("東海道新幹線"), LineCodeByName("山陽新幹線"));
+  // A prefixed display name answers to the plain name.
+  const LineCode chuo = LineCodeByName("中央線");
+  ASSERT_NE(chuo, 0);
+  EXPECT_TRUE(StationPositionByName(chuo, "大久保").has_value());
+  // Positions: 新宿 lies 10.3 km from 東京 on the 中央線.
+  EXPECT_EQ(StationPositionByName(chuo, "新宿").value_or(-1) - StationPositionByName(chuo, "東京").value_or(0), 103);
+  // A leg cut into neighbouring sections, in the order of travel.
+  RuleNameResolver names;
+  const auto leg = ResolveLeg(names, {"東北線", "東京", "赤羽"});
+  ASSERT_TRUE(leg.has_value());
+  const auto sections = LegSections(*leg);
+  ASSERT_TRUE(sections.has_value());
+  ASSERT_GE(sections->size(), 3u);
+  EXPECT_EQ(sections->front().from, leg->from);
+  EXPECT_EQ(sections->back().to, leg->to);
+  for (std::size_t i = 0; i + 1 < sections->size(); ++i) EXPECT_EQ((*sections)[i].to, (*sections)[i + 1].from);
+}
+
+}  // namespace
+}  // namespace tavo
