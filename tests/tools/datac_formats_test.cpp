@@ -295,6 +295,39 @@ TEST(DatacSources, BadSourcesAreRefusedWithAClearMessage) {
   }
 }
 
+TEST(DatacSources, JunctionOmissionsAndLeftOutLinesShapeTheTables) {
+  std::map<std::string, std::string> files = SmallSources();
+  files["junction_omissions.tsv"] = "station\tline_a\tline_b\treason\n丁\t本線\t三セク線\tno platform\n";
+  TempDir dir;
+  WriteSources(dir, files);
+  Network network;
+  BuildInfo info;
+  Diagnostics diag;
+  ASSERT_TRUE(BuildNetwork(dir.dir(), &network, &info, &diag)) << diag.errors.front();
+  // Both directions of the pair are gone; 丁 is still a connecting station.
+  EXPECT_EQ(network.junctions[0].size(), 1u);
+  EXPECT_TRUE(network.junctions[2].empty());
+  EXPECT_NE(network.FindConnectingStation("丁"), nullptr);
+
+  // Leaving the branch out renumbers nothing else and drops its stations.
+  files = SmallSources();
+  files["exclusions.tsv"] = "kind\tline\tstation\treason\nline\t支線\t\tleast used\n";
+  files["lines.tsv"] = "code\tsource_line\tname\treading\tclass\tjoin_at\tnote\n1\t本線\t\t\t\t\t\n2\t三セク線\t\t\t\t\t\n";
+  files["station_names.tsv"] = "line\tstation\tname\tnote\n";
+  files["converted_km.tsv"] = "line\tstation\tconverted_km\tsource\n";
+  TempDir dir2;
+  WriteSources(dir2, files);
+  Diagnostics diag2;
+  ASSERT_TRUE(BuildNetwork(dir2.dir(), &network, &info, &diag2)) << diag2.errors.front();
+  EXPECT_EQ(network.lines.size(), 2u);
+  EXPECT_EQ(network.FindLine("支線"), nullptr);
+  ASSERT_EQ(info.leftOutLines.size(), 1u);
+  EXPECT_EQ(info.leftOutLines[0].what, "支線");
+  // 乙 is no longer a junction, but 丙 (named) still is a connecting station.
+  EXPECT_EQ(network.lines[0].stations[1].connecting, 0);
+  EXPECT_NE(network.lines[0].stations[2].connecting, 0);
+}
+
 TEST(DatacSources, TooManyLinesAreRefused) {
   // 220 short lines: one more than the line codes allow.
   std::map<std::string, std::string> files = SmallSources();
