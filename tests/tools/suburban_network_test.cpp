@@ -188,7 +188,7 @@ TEST(SuburbanNetworkBuild, MatrixAndSegmentRecordsInTheFile) {
   EXPECT_EQ(WordAt(bytes, rec3 + 3), kSegmentLocalLine);
 
   EXPECT_EQ(SuburbanLineExtraRows(sub),
-            (std::vector<std::string>{"A,1,6,0", "A,2,0,15", "A,3,3,15", "A,4,0,18", "A,5,0,18",
+            (std::vector<std::string>{"A,1,6,0", "A,3,3,15",
                                       "N,101,1", "N,102,2", "N,103,3", "N,104,5", "N,105,6",
                                       "N,106,7", "N,301,8", "N,302,9", "N,303,10"}));
 }
@@ -269,7 +269,7 @@ TEST(SuburbanNetworkWriter, WritesFileAndRowsOrWarnsWithoutSources) {
   EXPECT_TRUE(WriteSuburbanNetwork(context));
   ASSERT_EQ(diag.warnings.size(), 1u);
   EXPECT_EQ(output.files.at("TAVO_DKK.DAT"), "");
-  EXPECT_EQ(output.extraLineExtraRows.size(), 5u);  // five empty A rows
+  EXPECT_TRUE(output.extraLineExtraRows.empty());  // no area has nodes
 
   test::WriteText(dir.file(kSuburbanSectionsFile), kSections);
   test::WriteText(dir.file(kSuburbanZonesFile), kZones);

@@ -364,6 +364,7 @@ std::string EncodeSuburbanFile(const SuburbanNetwork& suburban) {
 std::vector<std::string> SuburbanLineExtraRows(const SuburbanNetwork& suburban) {
   std::vector<std::string> rows;
   for (const SuburbanArea& area : suburban.areas) {
+    if (area.nodes.empty()) continue;  // an area without nodes has no row
     rows.push_back("A," + std::to_string(area.number) + "," + std::to_string(area.nodes.size()) +
                    "," + std::to_string(area.firstPairOffset));
   }

@@ -114,8 +114,8 @@ bool BuildSuburbanNetwork(const Network& network, const SuburbanSources& sources
 // The bytes of TAVO_DKK.DAT.
 std::string EncodeSuburbanFile(const SuburbanNetwork& suburban);
 
-// The rows for TAVO_LX.CSV: "A,k,n(k),d(k)" for k = 1..5, then
-// "N,node,station" for every node.
+// The rows for TAVO_LX.CSV: "A,k,n(k),d(k)" for every area k = 1..5 that
+// has nodes, then "N,node,station" for every node.
 std::vector<std::string> SuburbanLineExtraRows(const SuburbanNetwork& suburban);
 
 // The writer run by the compiler: reads the sources from the context's
