@@ -137,6 +137,14 @@ TEST_F(LineEntryTest, LineAliasesAndRouteSets) {
   EXPECT_EQ(hooks_.selections.back().entries, (std::vector<std::string>{"\\2北セット", "北支線", "北線"}));
 }
 
+TEST_F(LineEntryTest, NoStationAliasesMakesEveryRowALineAlias) {
+  test::EntryDataSet set = EntryNetworkWithUserFiles();
+  set.stationAliases.clear();  // header N = 0
+  Load(set);
+  EXPECT_TRUE(IsAliasLine(FindRouteCode(1, kLineColumn, "ホンベツ")));
+  EXPECT_EQ(FindRouteCode(1, kStationColumn, "ハーバー"), 0);
+}
+
 TEST_F(LineEntryTest, UnusableRouteSetsAreRejectedWithAMessage) {
   Load(EntryNetworkWithUserFiles());
   EXPECT_EQ(FindRouteCode(1, kLineColumn, "コワレ"), 0);  // 北浜 is not on 本線

@@ -127,6 +127,34 @@ TEST_F(RouteSetTest, DepartureLinesOfferTheWayIntoTheSet) {
   EXPECT_EQ(Rows(), (std::vector<RouteRow>{{1, 14}, {5, 21}, {6, 0}}));
 }
 
+// A last-row set: the arrival's lines that reach the set are offered, and
+// the chosen one becomes the last row, entered where the set is left.
+TEST_F(RouteSetTest, ArrivalLinesOfferTheWayOutOfTheSet) {
+  const std::int16_t c = Code(kHonto);
+  SetEnd(StationSide::kDeparture, "西浜", {{3, 120}});
+  SetEnd(StationSide::kArrival, "南", {{1, 300}, {4, 80}});  // connecting station 13
+  struct Case {
+    int answer;
+    std::vector<RouteRow> rows;
+  };
+  const Case cases[] = {
+      {1, {{3, 11}, {1, 0}}},           // along 本線 from 東口 on
+      {2, {{3, 11}, {1, 10}, {4, 0}}},  // back to 中央, then 環線
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.answer);
+    hooks_.selections.clear();
+    hooks_.answers = {k.answer};
+    SetRows({{3, 0}, {c, 0}});
+    EXPECT_TRUE(ExpandRouteSets());
+    ASSERT_EQ(hooks_.selections.size(), 1u);
+    EXPECT_EQ(hooks_.selections[0].title, "接続駅選択");
+    EXPECT_EQ(hooks_.query, "本東セットからの出口は");
+    EXPECT_EQ(hooks_.selections[0].entries, (std::vector<std::string>{"東口から本線経由で", "中央から環線経由で"}));
+    EXPECT_EQ(Rows(), k.rows);
+  }
+}
+
 TEST_F(RouteSetTest, TwoSetsInARowMeetAtTheirCommonStation) {
   const std::int16_t a = Code(kHonto);
   const std::int16_t b = Code(kKita);

@@ -330,7 +330,10 @@ bool ExpandRouteSet(int& k) {
           const LineStation chosen = cands[static_cast<std::size_t>(pick) - 1];
           if (Row(Nov()).line == chosen.line) {
             Row(k).station = static_cast<std::int16_t>(chosen.station);
-          } else if (!InsertRouteRow(k + 1, chosen.line, chosen.station)) {
+          } else if (!InsertRouteRow(k + 1, chosen.line, 0)) {
+            // The arrival line is entered at the exit and runs to the
+            // arrival station: its row has no station of its own (a row
+            // left at the exit would be dropped as going nowhere).
             return false;
           }
           exit = chosen.station;
