@@ -45,7 +45,8 @@ struct RouteFareRecord {
 
 // The records of the files from DataFilePath; an error result (with the
 // data-file message naming the file) when a file is missing, unreadable or
-// ends inside a record.
+// ends inside a record. The records stay valid until ResetFareFiles (or
+// ResetRailwayData); a failed read is tried again at the next use.
 DataResult<std::span<const SectionFareRecord>> SectionFareRecords();
 DataResult<std::span<const RouteFareRecord>> RouteFareRecords();
 
