@@ -8,6 +8,7 @@
 
 #include "data/connection_tables.h"
 #include "data/line_extras.h"
+#include "data/station_master.h"
 
 namespace tavo {
 namespace {
@@ -41,6 +42,28 @@ void AddToCompany(RouteRecord& r, LineCode line, KmTenths op, KmTenths conv) {
   if (company <= 0 || company >= kCompanyCount) return;
   r.ek[static_cast<std::size_t>(company)] += op;
   r.kk[static_cast<std::size_t>(company)] += conv;
+}
+
+// A line that is not wholly one company's may have stretches run by a
+// company whose kilometres the JR total leaves out (a BRT replacing part
+// of a railway line): the part of the travelled stretch a..b (operating
+// positions) that lies on them goes to that company.
+void AddApartStretches(RouteRecord& r, LineCode line, KmTenths a, KmTenths b) {
+  if (CompanyOfLine(line) != 0) return;
+  const KmTenths lo = std::min(a, b), hi = std::max(a, b);
+  for (const OwnerStretch& o : OwnerStretches(line)) {
+    if (o.company != kCompanyThirdSector && o.company != kCompanyBrt) continue;
+    const KmTenths from = std::max(lo, std::min(o.from, o.to));
+    const KmTenths to = std::min(hi, std::max(o.from, o.to));
+    if (from >= to) continue;
+    const KmTenths op = to - from;
+    KmTenths conv = op;
+    const auto cf = TryStationPositions(line, from);
+    const auto ct = TryStationPositions(line, to);
+    if (cf && ct && ct->converted != cf->converted) conv = std::abs(ct->converted - cf->converted);
+    r.ek[static_cast<std::size_t>(o.company)] += op;
+    r.kk[static_cast<std::size_t>(o.company)] += conv;
+  }
 }
 
 }  // namespace
@@ -197,6 +220,7 @@ DataStatus ComputeCompanyKm() {
     r.ek[0] += op;
     r.kk[0] += conv;
     AddToCompany(r, r.ssl, op, conv);
+    AddApartStretches(r, r.ssl, r.ssek, r.dsek);
   } else {
     const auto& v = r.v;
     const auto first = TryCStoKm(v[1].line, v[1].station);
@@ -207,6 +231,7 @@ DataStatus ComputeCompanyKm() {
     r.ek[0] += op1;
     r.kk[0] += conv1;
     AddToCompany(r, r.ssl, op1, conv1);
+    AddApartStretches(r, r.ssl, r.ssek, first->operating);
     for (int k = 2; k <= r.nov - 1; ++k) {
       const RouteRow& prev = v[static_cast<std::size_t>(k) - 1];
       const RouteRow& row = v[static_cast<std::size_t>(k)];
@@ -217,6 +242,9 @@ DataStatus ComputeCompanyKm() {
       r.ek[0] += dist->operating;
       r.kk[0] += conv;
       AddToCompany(r, row.line, dist->operating, conv);
+      const auto from = TryCStoKm(row.line, prev.station);
+      const auto to = TryCStoKm(row.line, row.station);
+      if (from && to) AddApartStretches(r, row.line, from->operating, to->operating);
     }
     const RouteRow& lastRow = v[static_cast<std::size_t>(r.nov)];
     const ConnectingStationCode cLast = v[static_cast<std::size_t>(r.nov) - 1].station;
@@ -229,6 +257,7 @@ DataStatus ComputeCompanyKm() {
     r.ek[0] += opl;
     r.kk[0] += convl;
     AddToCompany(r, r.dsl, opl, convl);
+    AddApartStretches(r, r.dsl, last->operating, r.dsek);
   }
   // The JR total leaves out the third-sector and BRT kilometres.
   r.ek[0] -= r.ek[kCompanyThirdSector] + r.ek[kCompanyBrt];
