@@ -9,6 +9,7 @@
 #include "data/data_files.h"
 #include "data/line_extras.h"
 #include "data/station_master.h"
+#include "engine/analyse.h"
 #include "engine/city_zones.h"
 #include "engine/fare_kind.h"
 #include "engine/rewrite.h"
@@ -335,6 +336,7 @@ std::vector<std::string> ResolveLoadedRuleTables() {
   add(ResolveCityZoneRules());
   add(ResolveSuburbanRules());
   add(ResolveAssemblyRules());
+  add(ResolveAnalyseRules());
   return missing;
 }
 
@@ -345,6 +347,7 @@ void ResetRuleTables() {
   ResetCityZoneRules();
   ResetSuburbanRules();
   ResetAssemblyRules();
+  ResetAnalyseRules();
 }
 
 }  // namespace tavo
