@@ -84,6 +84,29 @@ TEST(RuleNames, UnknownNamesAreReportedAndTheirEntriesLeftOut) {
   EXPECT_TRUE(names.Ok() == false);
 }
 
+TEST(RuleNames, MissingNamesMakeTheLoadStepFail) {
+  TAVO_REQUIRE_REAL_DATA();
+  // A data set whose source names and display names do not know the
+  // 東海道線: every table naming it reports the name.
+  std::vector<std::pair<LineCode, std::string>> none;
+  SetSourceLineNames(none);
+  const LineCode tokaido = LineCodeByName("東海道線");
+  ASSERT_NE(tokaido, 0);  // still known by its display name
+  const std::string saved = LineNames()[static_cast<std::size_t>(tokaido)];
+  LineNames()[static_cast<std::size_t>(tokaido)] = "別名線";
+  const std::vector<std::string> missing = ResolveLoadedRuleTables();
+  LineNames()[static_cast<std::size_t>(tokaido)] = saved;
+  int naming = 0;
+  for (const std::string& m : missing) naming += m.find("「東海道線」") != std::string::npos ? 1 : 0;
+  EXPECT_GT(naming, 10);
+  // The tables left out the entries that name it.
+  EXPECT_LT(ResolvedRewriteRules().parallel.size(), ParallelRuleNames().size());
+  // The load step reports them as a data file error.
+  ResetSourceLineNames();
+  const DataStatus ok = ResolveRuleTablesStatus();  // reads the names again
+  EXPECT_TRUE(ok.ok) << ok.detail;
+}
+
 TEST(RuleNames, LinesStationsAndLegsResolveOnTheRealData) {
   TAVO_REQUIRE_REAL_DATA();
   // Source names and display names both name a line; the two Shinkansen

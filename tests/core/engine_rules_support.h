@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/connection_tables.h"
+#include "data/data_files.h"
 #include "data/railway_data.h"
 #include "data/route_sections.h"
 #include "data/station_master.h"
@@ -20,24 +21,38 @@
 
 namespace tavo::test {
 
-// Loads the real data set of the build once and resolves the rule tables;
-// false (with the reason) when the data set has not been compiled.
+// Loads the real data set of the build and resolves the rule tables; false
+// (with the reason) when the data set has not been compiled. The tables
+// are loaded again when another test has loaded a data set of its own
+// since.
 inline bool LoadRealDataSet(std::string* why) {
-  static int state = 0;  // 0 not tried, 1 loaded, 2 missing
-  static std::string reason;
-  static std::vector<std::string> unresolved;
-  if (state == 0) {
+  struct Loaded {
+    bool tried = false;
+    bool ok = false;
+    std::string reason;
+    int masterRows = 0;
+    int connections = 0;
+  };
+  static Loaded loaded;
+  const bool stillLoaded = loaded.ok && DataDirectory() == TAVO_DATA_DIR &&
+                           MasterRowCount(MasterSource::kStationMaster) == loaded.masterRows &&
+                           ConnectionRecordCount() == loaded.connections &&
+                           !ResolvedRewriteRules().parallel.empty();
+  if (!stillLoaded && !(loaded.tried && !loaded.ok)) {
+    loaded.tried = true;
     const DataStatus s = LoadDataSet(TAVO_DATA_DIR);
-    if (!s) {
-      state = 2;
-      reason = "the compiled data set is not in " + std::string(TAVO_DATA_DIR) + " (" + s.detail + ")";
+    loaded.ok = static_cast<bool>(s);
+    if (!loaded.ok) {
+      loaded.reason = "the compiled data set is not in " + std::string(TAVO_DATA_DIR) + " (" + s.detail +
+                      "); build with -DTAVO_BUILD_DATA=ON";
     } else {
-      unresolved = ResolveRuleTables();
-      state = 1;
+      ResolveRuleTables();
+      loaded.masterRows = MasterRowCount(MasterSource::kStationMaster);
+      loaded.connections = ConnectionRecordCount();
     }
   }
-  if (why != nullptr) *why = reason;
-  return state == 1;
+  if (why != nullptr) *why = loaded.reason;
+  return loaded.ok;
 }
 
 // Every test using the real data set starts with this.

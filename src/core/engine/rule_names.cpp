@@ -325,6 +325,21 @@ std::vector<std::string> ResolveRuleTables() {
   return ResolveLoadedRuleTables();
 }
 
+DataStatus ResolveRuleTablesStatus() {
+  const std::vector<std::string> missing = ResolveRuleTables();
+  if (missing.empty()) return DataOk();
+  DataStatus s;
+  s.ok = false;
+  s.caption = std::string(kDataFileErrorCaption);
+  s.text = "鉄道データに規則表の名前がありません。\r\n";
+  for (const std::string& m : missing) {
+    s.text += m + "\r\n";
+    s.detail += m + "\n";
+  }
+  s.text += "異常終了します。";
+  return s;
+}
+
 std::vector<std::string> ResolveLoadedRuleTables() {
   ForgetStations();
   std::vector<std::string> missing;

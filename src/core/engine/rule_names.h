@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/data_status.h"
 #include "data/types.h"
 #include "engine/records.h"
 
@@ -136,6 +137,10 @@ std::vector<StationLineEntry> LinesThroughStation(ConnectingStationCode cs);
 std::vector<std::string> ResolveRuleTables();
 // The same with the source line names already in place (tests).
 std::vector<std::string> ResolveLoadedRuleTables();
+// ResolveRuleTables as a step of loading the data set: an error status
+// (caption "データファイルエラー", the names the data set lacks one a line)
+// when any name does not resolve.
+DataStatus ResolveRuleTablesStatus();
 // Empties every resolved rule table of this file's callers.
 void ResetRuleTables();
 
