@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "data/route_sections.h"
+#include "engine/analyse.h"
 #include "engine/fare_kind.h"
 #include "engine/rewrite.h"
 
@@ -138,12 +139,7 @@ int ZoneOfConnectingStation(ConnectingStationCode cs) {
 }
 
 void ReanalyseRouteForZones() {
-  ShinkansenToParallel();
-  AlternativePaths();
-  TokyoGreatLoop();
-  ComputeCompanyKm();
-  ApplyBoundaryCorrections();
-  ApplyKmCorrections();
+  AnalyseRoute();  // its verdict does not matter here
 }
 
 std::function<void()>& ZoneReanalysis() {

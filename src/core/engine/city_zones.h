@@ -62,8 +62,8 @@ void OsakaShinOsaka();
 // the 東海道線 towards 神戸 or the 福知山線.
 KmTenths KitashinchiReduction(const RouteRecord& route);
 
-// What the zone steps run after rewriting the route (its verdict is not
-// used): by default the rewriting steps and the kilometres per company.
+// What the zone steps run after rewriting the route: by default the route
+// analysis (AnalyseRoute), whose verdict is not used.
 std::function<void()>& ZoneReanalysis();
 void ReanalyseRouteForZones();
 
