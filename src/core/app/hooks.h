@@ -25,7 +25,9 @@ class UiHooks {
   // Puts the route grid cursor on a cell (2k-1: line cell of row k, 2k:
   // its station cell).
   virtual void FocusRouteCell(int cell) = 0;
-  // The result window's text area.
+  // The result window's text area. ResultClear empties it before a new
+  // report is written (windows that keep no text need not override it).
+  virtual void ResultClear() {}
   virtual void ResultWrite(std::string_view text) = 0;
   virtual void ResultNewLine() = 0;
   virtual void ResultWriteLine(std::string_view text) = 0;
@@ -55,6 +57,7 @@ class RecordingHooks : public UiHooks {
   }
   void SetSelectionQuery(std::string_view text) override { query = std::string(text); }
   void FocusRouteCell(int cell) override { focusedCell = cell; }
+  void ResultClear() override { result.clear(); }
   void ResultWrite(std::string_view text) override { result += text; }
   void ResultNewLine() override { result += "\n"; }
   void ResultWriteLine(std::string_view text) override { result += text; result += "\n"; }

@@ -1,0 +1,247 @@
+#include "entry/report.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/hooks.h"
+#include "app/settings.h"
+#include "data/connection_tables.h"
+#include "data/station_master.h"
+#include "engine/city_zones.h"
+#include "engine/rule_names.h"
+#include "engine/suburban.h"
+#include "entry/text_utils.h"
+
+namespace tavo {
+
+namespace {
+
+constexpr std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr int kCompanyNameWidth = 12;
+// The fare-calculation kilometres are printed for the JR companies only,
+// not for the third-sector companies (7) and the BRT (8).
+constexpr int kLastCompanyWithFareKm = kCompanyKyushu;
+
+// The pair of stations whose one-row journey is sold as a Tokyo Metro
+// ticket.
+constexpr std::string_view kMetroPairA = "北千住";
+constexpr std::string_view kMetroPairB = "綾瀬";
+
+const std::string& LineName(LineCode l) {
+  static const std::string none;
+  return l >= 0 && l <= kLastAliasLine ? LineNames()[At(l)] : none;
+}
+const std::string& StationName(ConnectingStationCode s) {
+  static const std::string none;
+  return s >= 0 && s <= kMaxConnectingStation ? ConnectingStationNames()[At(s)] : none;
+}
+
+int Rows(const RouteRecord& r) { return std::clamp<int>(r.nov, 0, kMaxRouteRows); }
+
+bool IsAppliedZone(std::uint8_t zone) { return zone >= 1 && zone <= kZoneCount; }
+
+bool IsMetroPair(const RouteRecord& r) {
+  if (r.nov != 1) return false;
+  return (StationNameMatches(r.ssk, kMetroPairA) && StationNameMatches(r.dsk, kMetroPairB)) ||
+         (StationNameMatches(r.ssk, kMetroPairB) && StationNameMatches(r.dsk, kMetroPairA));
+}
+
+std::string ErrorText(const std::string& fileName) {
+  return "出力先ファイル \"" + fileName + "\"へ書き込めませんでした。";
+}
+
+}  // namespace
+
+std::string KmText(KmTenths tenths) {
+  const long long v = tenths;
+  const long long whole = (v < 0 ? -v : v) / 10;
+  const long long tenth = (v < 0 ? -v : v) % 10;
+  std::string text = (v < 0 ? "-" : "") + std::to_string(whole) + "." + std::to_string(tenth);
+  if (text.size() < 7) text.insert(0, 7 - text.size(), ' ');
+  return text;
+}
+
+std::string DaysText(int days) { return RightAligned(days, 2); }
+
+std::string RouteLine(std::string_view prefix) {
+  const RouteRecord& r = CurrentRoute();
+  const int nov = Rows(r);
+  std::string line(prefix);
+  if (nov < 1) return line;
+  for (int k = 1; k < nov; ++k) {
+    const RouteRow& row = r.v[At(k)];
+    const LineCode next = r.v[At(k + 1)].line;
+    line += LineName(row.line) + ",";
+    const auto junctions = LineJunctions(row.line);
+    const auto meetings =
+        std::count_if(junctions.begin(), junctions.end(), [&](const JunctionEntry& j) { return j.otherLine == next; });
+    if (meetings > 1) line += "[" + StationName(row.station) + "],";
+  }
+  line += LineName(r.v[At(nov)].line);
+  return line;
+}
+
+std::string CompanyKmLine(const RouteRecord& r, int c) {
+  if (c < 0 || c >= kCompanyCount) return {};
+  std::string line = PadLeftToWidth(kCompanyNames[At(c)], kCompanyNameWidth) + "営業キロ:" + KmText(r.ek[At(c)]) + "km";
+  if (r.kk[At(c)] > r.ek[At(c)] && c <= kLastCompanyWithFareKm)
+    line += "   運賃計算キロ:" + KmText(r.kk[At(c)]) + "km";
+  return line;
+}
+
+void AddSuburbanAlternative() {
+  const RouteRecord& r = CurrentRoute();
+  if (r.ssk == r.dsk) return;
+  SuburbanStateData& sub = SuburbanState();
+  const datamixhoi& d = CurrentResult();
+  std::int16_t km = 0;
+  std::int32_t fare = kNoShortestRouteFare;
+  const bool searched = DispShortestRoute(r.ssl, r.ssn, r.dsl, km, fare, false, r.dsn);
+  if (searched && d.specialFareElsewhere > 0) fare = d.specialFareElsewhere;
+  // A refused search (its diagnostic is on the standard error) offers
+  // nothing, like a route that is not cheaper.
+  if (!searched || fare >= d.jrFare || sub.shortestRouteOnly) {
+    sub.shortestRouteOffered = false;
+    return;
+  }
+  WriteShortestRouteOffer(km, fare);
+  sub.shortestRouteOffered = true;
+}
+
+CalcOutcome ComposeReport() {
+  SuburbanStateData& sub = SuburbanState();
+  if (sub.shortestRouteOnly) {
+    AddSuburbanAlternative();
+    return {};
+  }
+  UiHooks& h = Hooks();
+  h.SetMessage("");
+  const RouteRecord& r = CurrentRoute();
+  h.ResultWriteLine(r.ssk + " → " + r.dsk);
+  h.ResultWriteLine(RouteLine("経由: "));
+  for (int c = 0; c < kCompanyCount; ++c)
+    if (r.ek[At(c)] > 0) h.ResultWriteLine(CompanyKmLine(r, c));
+
+  const CalcOutcome priced = CalcFare();
+  if (!priced) return priced;
+  const datamixhoi& d = CurrentResult();
+
+  if (d.ruleFlags[0])
+    h.ResultWriteLine(kRule114CaseNote);
+  else if (d.ruleFlags[1])
+    h.ResultWriteLine(kRule114EstimateNote);
+  h.ResultNewLine();
+  for (int i = 1; i <= 4; ++i)
+    if (d.fareLineFlags[At(i)]) h.ResultWriteLine(d.fareLines[At(i)]);
+  if (static_cast<long long>(r.ek[0]) + r.ek[kCompanyBrt] > 0) {
+    h.ResultNewLine();
+    h.ResultWriteLine("普通片道乗車券の有効期間は" + DaysText(d.validityDays) + "日です。");
+  }
+
+  sub.foundCount = 0;
+  const CityZoneStateData& zones = CityZoneState();
+  if (d.ruleFlags[2] && CurrentSettings().SuburbanAlternativeNotice && !IsAppliedZone(zones.depZone) &&
+      !IsAppliedZone(zones.arrZone))
+    AddSuburbanAlternative();
+  if (sub.suburbanExcluded) {
+    h.ResultNewLine();
+    h.ResultWriteLine(kShinkansenOutsideNote);
+  }
+  if (IsMetroPair(r)) h.ResultWriteLine(kTokyoMetroNote);
+  return priced;
+}
+
+std::string ResultFileText() {
+  const RouteRecord& r = CurrentRoute();
+  const datamixhoi& d = CurrentResult();
+  std::string text;
+  auto line = [&](std::string_view s) {
+    text += s;
+    text += kCrLf;
+  };
+  line(kResultSeparatorLine);
+  line(r.ssk + " → " + r.dsk);
+  line("");
+  line(RouteLine("経　由："));
+  line("");
+  for (int c = 0; c < kCompanyCount; ++c)
+    if (r.ek[At(c)] > 0) line(CompanyKmLine(r, c));
+  line("");
+  for (int i = 1; i <= 4; ++i)
+    if (d.fareLineFlags[At(i)]) line(d.fareLines[At(i)]);
+  line("");
+  line("普通片道乗車券の有効期間は" + DaysText(ValidityDays(r, d.ruleFlags[2] != 0)) + "日です。");
+  return text;
+}
+
+std::optional<std::string> Utf8ToSjis(std::string_view utf8) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string input(utf8);
+  std::string out;
+  std::vector<char> buffer(2 * input.size() + 16);
+  char* in = input.data();
+  std::size_t inLeft = input.size();
+  bool failed = false;
+  while (inLeft > 0 && !failed) {
+    char* o = buffer.data();
+    std::size_t oLeft = buffer.size();
+    const std::size_t rc = iconv(cd, &in, &inLeft, &o, &oLeft);
+    out.append(buffer.data(), buffer.size() - oLeft);
+    if (rc != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) continue;  // the buffer is emptied and used again
+    if (errno == EILSEQ || errno == EINVAL) {
+      // Not representable in code page 932, or not UTF-8: one character
+      // (or one stray byte) becomes the replacement.
+      const std::size_t skip = std::min<std::size_t>(
+          inLeft, static_cast<std::size_t>(Utf8CharLength(std::string_view(in, inLeft))));
+      in += skip;
+      inLeft -= skip;
+      out += kSjisReplacement;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+      continue;
+    }
+    failed = true;
+  }
+  if (!failed) {
+    char* o = buffer.data();
+    std::size_t oLeft = buffer.size();
+    if (iconv(cd, nullptr, nullptr, &o, &oLeft) == static_cast<std::size_t>(-1)) failed = true;
+    out.append(buffer.data(), buffer.size() - oLeft);
+  }
+  iconv_close(cd);
+  if (failed) return std::nullopt;
+  return out;
+}
+
+WriteResultOutcome WriteResultFile(const std::string& fileName) {
+  auto fail = [&] {
+    Hooks().ErrorBox(kResultFileErrorCaption, ErrorText(fileName));
+    return WriteResultOutcome{};
+  };
+  std::string block = ResultFileText();
+  if (CurrentSettings().OutputSjis) {
+    // The separator line is ASCII and the same in both encodings.
+    const std::size_t first = kResultSeparatorLine.size() + kCrLf.size();
+    const auto rest = Utf8ToSjis(std::string_view(block).substr(first));
+    if (!rest) return fail();
+    block = block.substr(0, first) + *rest;
+  }
+  if (fileName.empty()) return fail();
+  std::FILE* f = std::fopen(fileName.c_str(), "ab");
+  if (f == nullptr) return fail();
+  bool ok = std::fwrite(block.data(), 1, block.size(), f) == block.size();
+  if (std::fflush(f) != 0) ok = false;
+  if (std::fclose(f) != 0) ok = false;
+  if (!ok) return fail();
+  return {true, fileName + "へ計算結果を出力しました。"};
+}
+
+}  // namespace tavo

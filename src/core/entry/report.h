@@ -1,0 +1,80 @@
+// The result report: the two end stations, the route, the operating and
+// fare-calculation kilometres per company, the fares of the calculation
+// (CalcFare runs in the middle of the report), the validity period and the
+// notes that depend on the result; for a journey inside one large-city
+// suburban section the cheaper shortest route as an alternative. The
+// report goes to the result window's text through Hooks(); WriteResultFile
+// appends it to a text file (UTF-8 or Shift_JIS, CR LF).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data/types.h"
+#include "engine/calc_fare.h"
+#include "engine/records.h"
+
+namespace tavo {
+
+inline constexpr std::string_view kResultFileErrorCaption = "計算結果出力エラー";
+inline constexpr std::string_view kResultSeparatorLine =
+    "---- - ---- - ---- - ---- - ---- - ---- - ---- - ---- - ----";
+inline constexpr std::string_view kRule114CaseNote = "[注] 個別対応により規程114条の適用可否を判断しました。";
+inline constexpr std::string_view kRule114EstimateNote = "[注] 推測により規程114条を適用しました。";
+inline constexpr std::string_view kShinkansenOutsideNote = "大都市近郊区間外（新幹線）経由で計算しました。";
+inline constexpr std::string_view kTokyoMetroNote = "[注] この区間は東京メトロ線として乗車券を発売します。";
+// What a character that Shift_JIS (code page 932) cannot represent is
+// written as in a Shift_JIS result file.
+inline constexpr char kSjisReplacement = '?';
+
+// x / 10 with one decimal, right-aligned in 7 characters (1234 -> "  123.4").
+std::string KmText(KmTenths tenths);
+// n right-aligned in 2 characters.
+std::string DaysText(int days);
+
+// `prefix` followed by the lines of the current route, separated by ",";
+// the station where a line is left is added in brackets only where the
+// two lines meet at more than one connecting station.
+std::string RouteLine(std::string_view prefix);
+
+// The kilometre line of company c (0..8): the name right-aligned to 12
+// columns, "営業キロ:" and the operating kilometres; the fare-calculation
+// kilometres follow where they exceed them (companies 1..6 and the total).
+std::string CompanyKmLine(const RouteRecord& route, int company);
+
+// Writes the report of the current route into the result text (which the
+// caller has cleared), pricing the route with CalcFare on the way. When
+// the shortest-route-only request is set only the suburban search runs.
+// A refusal of CalcFare (tables that cannot price the route) is returned;
+// the text written so far is then incomplete and not to be shown.
+CalcOutcome ComposeReport();
+
+// The shortest route inside the suburban section, offered when it is
+// cheaper than the route entered (sets or clears the offered flag).
+void AddSuburbanAlternative();
+
+// The result block of WriteResultFile as UTF-8 text, lines ended by CR LF.
+std::string ResultFileText();
+
+// UTF-8 to Shift_JIS (code page 932) through the C library's iconv. A
+// character that code page 932 cannot represent, and any byte that is not
+// UTF-8, becomes kSjisReplacement. Nothing when the conversion is not
+// available.
+std::optional<std::string> Utf8ToSjis(std::string_view utf8);
+
+struct WriteResultOutcome {
+  bool ok = false;
+  std::string status;  // the status line text on success
+};
+
+// Appends the result block to the file (created when missing), in
+// Shift_JIS when OutputSjis is set. On success the status text is the
+// file name followed by "へ計算結果を出力しました。"; on any failure (the
+// file cannot be opened, written or closed, or the text not converted)
+// the error box "計算結果出力エラー" is shown. The block is converted
+// first and written with one write, so a conversion failure leaves the
+// file untouched.
+WriteResultOutcome WriteResultFile(const std::string& fileName);
+
+}  // namespace tavo
