@@ -84,6 +84,38 @@ TEST(RuleNames, UnknownNamesAreReportedAndTheirEntriesLeftOut) {
   EXPECT_TRUE(names.Ok() == false);
 }
 
+// Rules that name sections and boundaries can only fire when the data set
+// has the same connecting stations in between; a data set that adds one
+// would silently switch them off.
+TEST(RuleNames, RealDataHasTheSectionsTheRulesName) {
+  TAVO_REQUIRE_REAL_DATA();
+  const auto& names = ConnectingStationNames();
+  for (const ParallelRule& r : ResolvedRewriteRules().parallel) {
+    const bool adjacent = r.m == 0 ? StationsBetween(r.shinkansen, r.a, r.b).empty()
+                                   : StationsBetween(r.shinkansen, r.a, r.m).empty() &&
+                                         StationsBetween(r.shinkansen, r.m, r.b).empty();
+    EXPECT_TRUE(adjacent) << names[static_cast<std::size_t>(r.a)] << "–" << names[static_cast<std::size_t>(r.b)];
+  }
+  // Each boundary path leaves its zone at its boundary, except the path
+  // to 桑園 (a route ending inside the zone on the 札沼線) and the path
+  // from 神戸 to 新大阪 (leaving on the Shinkansen through 新神戸).
+  for (const ZoneBoundary& b : ResolvedCityZoneRules().boundaries) {
+    const std::string& boundary = names[static_cast<std::size_t>(b.boundary)];
+    if ((b.zone == 1 && boundary == "桑園") || (b.zone == 9 && boundary == "新大阪")) continue;
+    ConnectingStationCode first = 0;
+    for (const SegmentEntry& leg : b.sections) {
+      const auto sections = LegSections(leg);
+      ASSERT_TRUE(sections.has_value());
+      for (const SegmentEntry& s : *sections) {
+        const int z = ZoneOfConnectingStation(s.to);
+        if (first == 0 && z != b.zone && !(b.zone == kZoneTokyoWards && z == kZoneYamanote)) first = s.to;
+      }
+    }
+    EXPECT_EQ(first, b.boundary) << "zone " << b.zone << " boundary " << boundary << ": leaves at "
+                                 << names[static_cast<std::size_t>(first)];
+  }
+}
+
 TEST(RuleNames, MissingNamesMakeTheLoadStepFail) {
   TAVO_REQUIRE_REAL_DATA();
   // A data set whose source names and display names do not know the
