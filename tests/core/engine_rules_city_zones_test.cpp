@@ -128,6 +128,20 @@ TEST(CityZones, OsakaShinOsakaJointStation) {
   EXPECT_EQ(CurrentRoute().ssk, "大阪");
 }
 
+TEST(CityZones, ShinKobeReachedThroughKobeKeepsItsName) {
+  TAVO_REQUIRE_REAL_DATA();
+  // From 須磨 (神戸市内) through 神戸 on the conventional line and back on the
+  // Shinkansen: the arrival 新神戸 is not 神戸市内.
+  AnalyseAndZone({"山陽線", "須磨", {{"神戸", "東海道線"}, {"新大阪", "山陽新幹線"}}, "新神戸"});
+  EXPECT_EQ(CityZoneState().arrMember, kZoneKobe);
+  EXPECT_EQ(CityZoneState().arrZone, kZoneRefused);
+  EXPECT_EQ(CurrentRoute().dsk, "新神戸");
+  // From outside 神戸市内 the rule does not apply (the zone is not tried:
+  // the journey is short).
+  AnalyseAndZone({"東海道線", "大阪", {{"新大阪", "山陽新幹線"}}, "新神戸"});
+  EXPECT_EQ(CityZoneState().arrZone, 0);
+}
+
 TEST(CityZones, KitashinchiReduction) {
   TAVO_REQUIRE_REAL_DATA();
   struct Case {
