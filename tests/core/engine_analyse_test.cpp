@@ -259,6 +259,12 @@ TEST_F(AnalyseRouteTest, OverlapAtAConnectingStationAndOfTheEndSegments) {
                            {"総武線(錦糸町-御茶ノ水)", "御茶ノ水"}, {"中央線", ""}},
                           "四ツ谷"}));
   EXPECT_EQ(CheckRouteOverlap(), 0);
+
+  // One row between two neighbouring connecting stations is a plain
+  // journey, not a route running over itself.
+  ASSERT_TRUE(EnterRoute({"東京", {{"中央線", ""}}, "神田"}));
+  EXPECT_EQ(CheckRouteOverlap(), 0);
+  EXPECT_TRUE(CalculateCompleteRoute().ok);
 }
 
 TEST_F(AnalyseRouteTest, ShinkansenOverTheKagoshimaLine) {

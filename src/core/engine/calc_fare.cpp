@@ -66,19 +66,19 @@ CalcOutcome CalcFare() {
     return FareRefusal(what);
   };
 
-  // 1. A new result.
+  // A new result.
   SuburbanState().shortestRouteOffered = false;
   ResetResult(d);
 
-  // 2.-4. BRT and third-sector fares.
+  // BRT and third-sector fares.
   if (r.ek[kCompanyBrt] > 0) BrtFares(r, d);
   const bool brtDiscount = BrtDiscountEligible(r, d);
   ThirdSectorFares(r, d);
 
-  // 5. The fare table.
+  // The fare table.
   d.fareKind = FareTableKind();
 
-  // 6. The kilometres priced: fare-calculation kilometres on the trunk
+  // The kilometres priced: fare-calculation kilometres on the trunk
   // table, operating kilometres otherwise.
   const bool onFareCalculationKm = d.fareKind % 100 == kFareBaseTrunk;
   const KmTenths total = (onFareCalculationKm ? r.kk[0] : r.ek[0]) - KitashinchiReduction(r);
@@ -89,10 +89,10 @@ CalcOutcome CalcFare() {
     return refuse("運賃表の種別 " + std::to_string(d.fareKind) + " で " + std::to_string(totalKm) +
                   " km の運賃がありません");
 
-  // 7. Fixed additions.
+  // Fixed additions.
   FixedAdditions(r, d);
 
-  // 8. The city zones of both ends, for Rule 114.
+  // The city zones of both ends, for Rule 114.
   const CityZoneStateData& zones = CityZoneState();
   ZoneContext z;
   z.depZone = zones.depZone;
@@ -103,32 +103,32 @@ CalcOutcome CalcFare() {
   z.yamanoteZone = kZoneYamanote;
   z.tokyoWardsZone = kZoneTokyoWards;
 
-  // 9., 10. Rule 114 by case table, or the main fare.
+  // Rule 114 by case table, or the main fare.
   if (const DataStatus s = RuleCaseTable(r, d); !s) return refuse(Detail(s));
   MainFare(r, d, totalKm, hokkaidoKm, z);
 
-  // 11. Inside one large-city suburban section.
+  // Inside one large-city suburban section.
   d.ruleFlags[2] = WithinOneSection() ? 1 : 0;
   const int sectionNo = d.ruleFlags[2] ? SuburbanSection(r.ssl, r.ssn) : 0;
 
-  // 12. Station pairs with a fare of their own.
+  // Station pairs with a fare of their own.
   if (const auto fare = StationPairFareOf(r)) d.jrFare = *fare;
 
-  // 13.-15. Round trip and student, the area addition, special fares.
+  // Round trip and student, the area addition, special fares.
   RoundTripFlags(r, d, z);
   AreaSurcharge(r, d);
   if (const DataStatus s = SpecialFares(r, d); !s) return refuse(Detail(s));
 
-  // 16., 17. The case table's fare replaces everything; the BRT through
+  // The case table's fare replaces everything; the BRT through
   // discount.
   if (d.ruleFlags[0]) d.jrFare = d.jtFare;
   if (brtDiscount) d.jrFare -= kBrtThroughDiscount;
 
-  // 18., 19. IC fare and fare lines.
+  // IC fare and fare lines.
   if (const DataStatus s = IcFare(r, d, d.ruleFlags[2] != 0, sectionNo); !s) return refuse(Detail(s));
   if (!BuildFareLines(d)) return refuse("運賃表の行を作れません");
 
-  // 20. Validity.
+  // Validity.
   d.validityDays = ValidityDays(r, d.ruleFlags[2] != 0);
   return {};
 }
