@@ -9,10 +9,12 @@
 
 #include "app/settings.h"
 #include "data/railway_data.h"
+#include "data/station_master.h"
 #include "engine/city_zones.h"
 #include "engine/records.h"
 #include "engine/rule_names.h"
 #include "engine/suburban.h"
+#include "engine/calc_fare.h"
 #include "entry/complete_route.h"
 #include "entry/line_entry.h"
 #include "entry/station_search.h"
@@ -149,6 +151,10 @@ class CompleteRouteTest : public test::EntryTest {
 
 using RowList = std::vector<RouteRow>;
 
+std::string StationName(ConnectingStationCode s) {
+  return s >= 0 && s <= kMaxConnectingStation ? ConnectingStationNames()[static_cast<std::size_t>(s)] : "";
+}
+
 // ---- refusals: message and cursor cell -------------------------------------------------
 
 struct Refusal {
@@ -240,6 +246,26 @@ TEST_F(CompleteRouteTest, AMissingStationStopsAtOnceAndAsksForIt) {
   out = CompleteRoute();
   EXPECT_EQ(out.focus, CompleteFocus::kArrivalField);
   EXPECT_EQ(Rows(), (RowList{{1, 0}}));
+}
+
+TEST_F(CompleteRouteTest, AnAcceptedRouteTheFareTablesCannotPriceShowsNoResult) {
+  // The small network has no fare files: the route is complete and
+  // analysed, but the fare cannot be found.
+  Load(ExtendedNetwork());
+  SetEnd(StationSide::kDeparture, "桜", {{1, 150}});
+  SetEnd(StationSide::kArrival, "新町", {{2, 30}});
+  SetRows({{1, 0}, {2, 0}});
+  testing::internal::CaptureStderr();
+  const CompleteRouteOutcome out = CompleteRoute();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out.state, CalcState::Rejected);
+  EXPECT_EQ(out.message, std::string(kFareDataMessage));
+  EXPECT_FALSE(out.reported);
+  EXPECT_FALSE(hooks.resultShown);
+  EXPECT_EQ(hooks.result, "");
+  EXPECT_EQ(out.report, "");
+  // The completed rows stay, as the grid shows them.
+  EXPECT_EQ(Rows(), (RowList{{1, 12}, {2, 0}}));
 }
 
 // ---- completion ----------------------------------------------------------------------
@@ -393,7 +419,8 @@ TEST_F(CompleteRouteTest, ARowNeverHandledRefusesTheRouteInsteadOfEndingTheProgr
 
 // ---- the Shinkansen first-row rule -----------------------------------------------------
 
-// 1 東海道新幹線: 東京100(0) 三島110(100.0) 静岡115(150.0); 新川崎 at 5.0
+// 1 東海道新幹線: 東京100(0) 新横浜105(25.0) 三島110(100.0) 静岡115(150.0);
+//                新川崎 at 5.0
 // 2 東海道線:     東京100(0) 三島110(100.0) 富士112(120.0) 静岡115(150.0) 金谷118(170.0)
 // 3 身延線:       富士112(0) 甲府120(80.0)
 // 4 大井川線:     金谷118(0) 千頭121(60.0)
@@ -403,10 +430,11 @@ EntryDataSet ShinkansenNetwork() {
              {2, "東海道線", "トウカイドウセン"},
              {3, "身延線", "ミノブセン"},
              {4, "大井川線", "オオイガワセン"}};
-  s.connectingStations = {{100, "東京", "トウキョウ"}, {110, "三島", "ミシマ"}, {112, "富士", "フジ"},
-                          {115, "静岡", "シズオカ"},   {118, "金谷", "カナヤ"}, {120, "甲府", "コウフ"},
-                          {121, "千頭", "センズ"}};
+  s.connectingStations = {{100, "東京", "トウキョウ"}, {105, "新横浜", "シンヨコハマ"}, {110, "三島", "ミシマ"},
+                          {112, "富士", "フジ"},       {115, "静岡", "シズオカ"},       {118, "金谷", "カナヤ"},
+                          {120, "甲府", "コウフ"},     {121, "千頭", "センズ"}};
   for (auto [line, station, position] : std::vector<std::tuple<int, int, int>>{{1, 100, 0},
+                                                                               {1, 105, 250},
                                                                                {1, 110, 1000},
                                                                                {1, 115, 1500},
                                                                                {2, 100, 0},
@@ -428,6 +456,8 @@ EntryDataSet ShinkansenNetwork() {
 TEST_F(CompleteRouteTest, FromAShinkansenOnlyStationTheChangeToTheConventionalLineIsOffered) {
   struct Case {
     const char* what;
+    const char* from;
+    StationLineEntry fromLine;
     RowList rows;
     const char* to;
     StationLineEntry toLine;
@@ -436,17 +466,26 @@ TEST_F(CompleteRouteTest, FromAShinkansenOnlyStationTheChangeToTheConventionalLi
   const std::vector<Case> cases = {
       // A branch between 三島 and 静岡: the departure's low bracket, then
       // the Shinkansen stations on either side of the branch.
-      {"towards a listed branch line", {{1, 0}, {2, 112}, {3, 0}}, "甲府", {3, 800}, {"東京", "三島", "静岡"}},
+      {"towards a listed branch line", "新川崎", {1, 50}, {{1, 0}, {2, 112}, {3, 0}}, "甲府", {3, 800},
+       {"東京", "三島", "静岡"}},
       // Any other line: the Shinkansen stations on either side of the
       // departure.
-      {"towards another line", {{1, 0}, {2, 118}, {4, 0}}, "千頭", {4, 600}, {"東京", "三島"}},
+      {"towards another line", "新川崎", {1, 50}, {{1, 0}, {2, 118}, {4, 0}}, "千頭", {4, 600},
+       {"東京", "新横浜"}},
+      // From 新横浜 the terminus comes first.
+      {"from 新横浜 towards a listed branch line", "新横浜", {1, 250}, {{1, 0}, {2, 112}, {3, 0}}, "甲府",
+       {3, 800}, {"東京", "三島", "静岡"}},
+      // From 新横浜 towards another line: the stations where the two lines
+      // meet on either side of 新横浜.
+      {"from 新横浜 towards another line", "新横浜", {1, 250}, {{1, 0}, {2, 118}, {4, 0}}, "千頭", {4, 600},
+       {"東京", "三島"}},
   };
   Load(ShinkansenNetwork());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetRouteRecord(CurrentRoute());
     hooks = {};
-    SetEnd(StationSide::kDeparture, "新川崎", {{1, 50}});
+    SetEnd(StationSide::kDeparture, c.from, {c.fromLine});
     SetEnd(StationSide::kArrival, c.to, {c.toLine});
     SetRows(c.rows);
     hooks.answers = {2};
@@ -454,8 +493,8 @@ TEST_F(CompleteRouteTest, FromAShinkansenOnlyStationTheChangeToTheConventionalLi
     ASSERT_EQ(hooks.selections.size(), 1u);
     EXPECT_EQ(hooks.selections[0].title, "接続駅選択");
     EXPECT_EQ(hooks.selections[0].entries, c.offered);
-    EXPECT_EQ(hooks.prompts[0], "新川崎→新幹線→東海道線  接続駅を選択");
-    EXPECT_EQ(CurrentRoute().v[1].station, 110);  // the second entry: 三島
+    EXPECT_EQ(hooks.prompts[0], std::string(c.from) + "→新幹線→東海道線  接続駅を選択");
+    EXPECT_EQ(StationName(CurrentRoute().v[1].station), c.offered[1]);
   }
 }
 

@@ -192,6 +192,34 @@ TEST_F(RealReportTest, ACheaperShortestRouteInsideTheSectionIsOfferedAndCanBeAdo
   EXPECT_EQ(Lines(out.report)[2], "  JR線(鉄道)営業キロ:   47.4km");
 }
 
+// A result window that asks for one recalculation.
+class RecalculatingHooks : public RecordingHooks {
+ public:
+  void ShowResult() override {
+    RecordingHooks::ShowResult();
+    ++shown;
+    if (shown == 1) {
+      Completion().recalculateRequested = true;
+    }
+  }
+  int shown = 0;
+};
+
+TEST_F(RealReportTest, ARecalculationRequestedFromTheResultWindowRunsTheCalculationAgain) {
+  RecalculatingHooks window;
+  SetHooks(&window);
+  const CompleteRouteOutcome out =
+      Calculate("トウキョウ", "東京", {{"東北線", "田端"}, {"山手線", ""}}, "イケブクロ", "池袋");
+  EXPECT_EQ(window.shown, 2);
+  EXPECT_TRUE(out.reported);
+  EXPECT_FALSE(Completion().recalculateRequested);
+  // The second report replaced the first in the window; the outcome
+  // holds the second.
+  EXPECT_EQ(window.result, out.report);
+  EXPECT_EQ(Lines(out.report)[0], "東京 → 池袋");
+  SetHooks(&hooks_);
+}
+
 TEST_F(RealReportTest, TheShortestRouteItselfOffersNothing) {
   const CompleteRouteOutcome out = Calculate("トウキョウ", "東京", {{"中央線", ""}}, "ハチオウジ", "八王子");
   ASSERT_TRUE(out.reported) << out.message;
