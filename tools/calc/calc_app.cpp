@@ -1,0 +1,162 @@
+#include "calc_app.h"
+
+#include <cstdio>
+#include <string>
+#include <variant>
+
+#include "app/settings.h"
+#include "batch.h"
+#include "cli_hooks.h"
+#include "data/railway_data.h"
+#include "data/user_files.h"
+#include "engine/records.h"
+#include "engine/rule_names.h"
+#include "entry/report.h"
+#include "journey.h"
+#include "journey_json.h"
+#include "options.h"
+
+namespace tavo::calc {
+namespace {
+
+constexpr const char* kProgram = "tavo-calc";
+
+// A message meant for a dialog, for the terminal: CR LF becomes LF.
+std::string TerminalText(std::string text) {
+  std::string out;
+  for (char c : text)
+    if (c != '\r') out += c;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+void PrintError(const std::string& text) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %s\n", kProgram, TerminalText(text).c_str());
+}
+
+// The data set and everything the calculation needs, as the program loads
+// them at start: the data directory (--data, else the program's own
+// directory when it holds the station master, else the working
+// directory), the settings, the tables, the rule tables resolved against
+// them and the user's alias files.
+DataStatus LoadData(const Options& o) {
+  SetCommandLine({});
+  if (o.dataDir) {
+    std::string dir = *o.dataDir;
+    if (dir.back() != '/') dir += '/';
+    if (DataStatus s = LoadDataSet(dir); !s) return s;
+    ReadSettings();
+    ResetMemorySlots();
+  } else if (DataStatus s = TryLoadRailwayData(ProgramPath()); !s) {
+    return s;
+  }
+  if (DataStatus s = ResolveRuleTablesStatus(); !s) return s;
+  return TryLoadUserFiles();
+}
+
+void PrintQuestionHint(const Question& q) {
+  std::fflush(stdout);
+  std::string picks;
+  for (int a : q.answeredBefore) picks += std::to_string(a) + ",";
+  std::fprintf(stderr, "%s: 選択が必要です。番号を --pick %sN のように与えてください。\n", kProgram, picks.c_str());
+}
+
+int WriteOutput(const Options& o, CliHooks& hooks) {
+  const WriteResultOutcome w = WriteResultFile(*o.outputFile);
+  if (w.ok) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", w.status.c_str());
+    return kExitOk;
+  }
+  for (const std::string& e : hooks.errors()) PrintError(e);
+  return kExitDataError;
+}
+
+int RunOne(const Options& o, Calculator& calc, CliHooks& hooks) {
+  const JourneyOutcome out = calc.Run(o.journey, o.picks, o.interactive);
+  if (o.json) {
+    const std::string json = JourneyJson(out);
+    std::fprintf(stdout, "%s\n", json.c_str());
+  }
+  switch (out.status) {
+    case JourneyStatus::kReported:
+      if (!o.json) std::fputs(out.report.c_str(), stdout);
+      std::fflush(stdout);
+      return o.outputFile ? WriteOutput(o, hooks) : kExitOk;
+    case JourneyStatus::kRefused:
+      if (!o.json) std::fprintf(stdout, "%s\n", out.message.c_str());
+      return kExitAsk;
+    case JourneyStatus::kQuestion:
+      if (!o.json) std::fputs(out.message.c_str(), stdout);
+      PrintQuestionHint(*out.question);
+      return kExitAsk;
+    case JourneyStatus::kBadPick: {
+      const BadPick& b = *out.badPick;
+      PrintError("--pick の答え " + std::to_string(b.pick) + " はこの問い合わせの選択肢 (1-" +
+                 std::to_string(b.question.entries.size()) + ") にありません");
+      if (!o.json) std::fputs(out.message.c_str(), stdout);
+      return kExitBadArgument;
+    }
+    case JourneyStatus::kBadInput:
+      PrintError(out.message);
+      std::fputs(UsageText().c_str(), stderr);
+      return kExitBadArgument;
+    case JourneyStatus::kDataFault:
+      PrintError(out.message);
+      return kExitDataError;
+  }
+  return kExitDataError;
+}
+
+int RunBatchFile(const Options& o, Calculator& calc) {
+  std::FILE* in = *o.batchFile == "-" ? stdin : std::fopen(o.batchFile->c_str(), "rb");
+  if (in == nullptr) {
+    PrintError("経路のファイル " + *o.batchFile + " を開けません");
+    return kExitBadArgument;
+  }
+  BatchOptions bo;
+  bo.outputFile = o.outputFile;
+  bo.timing = o.timing;
+  const BatchResult r = RunBatch(calc, in, stdout, bo);
+  if (in != stdin) std::fclose(in);
+  if (o.timing) {
+    const double rate = r.seconds > 0 ? static_cast<double>(r.journeys) / r.seconds : 0.0;
+    std::fprintf(stderr, "%s: %lld 件 (うち計算結果 %lld 件) を %.3f 秒で処理 (%.0f 件/秒)\n", kProgram, r.journeys,
+                 r.priced, r.seconds, rate);
+  }
+  if (r.outputFailed) {
+    PrintError("出力先ファイル \"" + *o.outputFile + "\"へ書き込めなかった計算結果があります。");
+    return kExitDataError;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunCalc(const std::vector<std::string>& args) {
+  const auto parsed = ParseArguments(args);
+  if (const auto* e = std::get_if<ArgumentError>(&parsed)) {
+    PrintError(e->text);
+    std::fputs(UsageText().c_str(), stderr);
+    return kExitBadArgument;
+  }
+  const Options& o = std::get<Options>(parsed);
+  if (o.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return kExitOk;
+  }
+
+  CliHooks hooks;
+  SetHooks(&hooks);
+  if (const DataStatus s = LoadData(o); !s) {
+    PrintError((s.caption.empty() ? std::string() : s.caption + ": ") + s.text);
+    SetHooks(nullptr);
+    return kExitDataError;
+  }
+  if (o.sjis) CurrentSettings().OutputSjis = true;
+  Calculator calc(hooks);
+  return o.batchFile ? RunBatchFile(o, calc) : RunOne(o, calc, hooks);
+}
+
+}  // namespace tavo::calc

@@ -1,0 +1,110 @@
+// One journey of the command-line calculator: the two end stations and
+// the route rows as text are resolved into the current route, the route is
+// completed and priced by the calculation command, and what it came to is
+// returned: the report as the result window shows it with its figures, a
+// refusal, or the first question that got no answer.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli_hooks.h"
+#include "data/types.h"
+#include "name_index.h"
+
+namespace tavo::calc {
+
+struct JourneyInput {
+  std::string from;
+  std::string to;
+  // One text per route row: a line, or "LINE:STATION" with the connecting
+  // station where the line is left.
+  std::vector<std::string> rows;
+};
+
+enum class JourneyStatus {
+  kReported,   // the report is complete
+  kRefused,    // a "再考" refusal or another message of the calculation
+  kQuestion,   // a question that got no answer
+  kBadPick,    // an answer of --pick that the question does not offer
+  kBadInput,   // the journey as given cannot be read (an empty row, too many rows)
+  kDataFault,  // the tables cannot follow or price the route
+};
+
+struct RouteRowName {
+  std::string line;
+  std::optional<std::string> station;  // none in the last row
+};
+
+struct CompanyKm {
+  std::string name;
+  KmTenths operating = 0;
+  KmTenths fare = 0;  // fare-calculation kilometres (the operating figure where none is printed)
+};
+
+struct FareSet {
+  long long adult = 0;
+  long long child = 0;
+  std::optional<long long> student;  // when the student fare is shown
+};
+
+// The figures of a priced journey, as the report shows them.
+struct JourneyFigures {
+  std::vector<RouteRowName> route;
+  CompanyKm total;  // the JR total, company 0
+  std::vector<CompanyKm> companies;
+  FareSet fares;
+  std::optional<FareSet> roundTrip;
+  std::optional<FareSet> ic;  // never with a student fare
+  std::optional<int> validityDays;
+  std::vector<std::string> notes;
+};
+
+struct JourneyOutcome {
+  JourneyStatus status = JourneyStatus::kRefused;
+  // The refusal, the question as text, or what is wrong with the input.
+  std::string message;
+  std::optional<Question> question;
+  std::optional<BadPick> badPick;
+  std::string report;  // lines ended by "\n"
+  // The end stations as the route names them (as the report prints them
+  // once it is priced); none where no station was chosen.
+  std::optional<std::string> from;
+  std::optional<std::string> to;
+  std::optional<JourneyFigures> figures;
+};
+
+class Calculator {
+ public:
+  // The data set must be loaded; installs the hooks as the core's hooks.
+  explicit Calculator(CliHooks& hooks);
+  ~Calculator();
+  Calculator(const Calculator&) = delete;
+  Calculator& operator=(const Calculator&) = delete;
+
+  JourneyOutcome Run(const JourneyInput& journey, std::vector<int> picks = {}, bool interactive = false);
+
+ private:
+  enum class Step { kDone, kStop };
+  Step ChooseEndStation(int side, const std::string& text, JourneyOutcome& out);
+  Step ResolveLine(int row, const std::string& text, JourneyOutcome& out);
+  Step ResolveStation(int row, const std::string& text, JourneyOutcome& out);
+  // Stops the journey when a question went unanswered or a pick was bad.
+  bool QuestionPending(JourneyOutcome& out) const;
+  void Refuse(JourneyOutcome& out, std::string message, std::string_view fallback) const;
+
+  CliHooks& hooks_;
+  NameIndex names_;
+};
+
+// The report lines that are notes: every line that is not the heading,
+// the route line, a kilometre line, a fare line, the validity line or
+// empty.
+std::vector<std::string> ReportNotes(const std::string& report, const std::vector<std::string>& fareLines);
+
+// Splits a row text at its first ":" (or "：") into line and station;
+// the station is empty when there is none.
+std::pair<std::string, std::string> SplitRow(const std::string& row);
+
+}  // namespace tavo::calc

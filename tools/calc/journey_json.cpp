@@ -1,0 +1,104 @@
+#include "journey_json.h"
+
+#include "json_writer.h"
+
+namespace tavo::calc {
+namespace {
+
+void WriteKm(JsonWriter& w, const CompanyKm& km, bool withName) {
+  w.BeginObject();
+  if (withName) w.Key("name").String(km.name);
+  w.Key("operating").Tenths(km.operating);
+  w.Key("fare").Tenths(km.fare);
+  w.EndObject();
+}
+
+void WriteFareSet(JsonWriter& w, const FareSet& f, bool withStudent) {
+  w.BeginObject();
+  w.Key("adult").Int(f.adult);
+  w.Key("child").Int(f.child);
+  if (withStudent) w.Key("student").OptionalInt(f.student);
+  w.EndObject();
+}
+
+}  // namespace
+
+std::string JourneyJson(const JourneyOutcome& outcome) {
+  JsonWriter w;
+  w.BeginObject();
+  w.Key("from").OptionalString(outcome.from);
+  w.Key("to").OptionalString(outcome.to);
+  const JourneyFigures* f = outcome.figures ? &*outcome.figures : nullptr;
+
+  w.Key("route");
+  if (f) {
+    w.BeginArray();
+    for (const RouteRowName& row : f->route) {
+      w.BeginObject();
+      w.Key("line").String(row.line);
+      w.Key("station").OptionalString(row.station);
+      w.EndObject();
+    }
+    w.EndArray();
+  } else {
+    w.Null();
+  }
+
+  w.Key("km");
+  if (f) {
+    w.BeginObject();
+    w.Key("total");
+    WriteKm(w, f->total, false);
+    w.Key("companies").BeginArray();
+    for (const CompanyKm& c : f->companies) WriteKm(w, c, true);
+    w.EndArray();
+    w.EndObject();
+  } else {
+    w.Null();
+  }
+
+  w.Key("fares");
+  if (f) {
+    w.BeginObject();
+    w.Key("adult").Int(f->fares.adult);
+    w.Key("child").Int(f->fares.child);
+    w.Key("student").OptionalInt(f->fares.student);
+    w.Key("round_trip");
+    if (f->roundTrip)
+      WriteFareSet(w, *f->roundTrip, true);
+    else
+      w.Null();
+    w.Key("ic");
+    if (f->ic)
+      WriteFareSet(w, *f->ic, false);
+    else
+      w.Null();
+    w.EndObject();
+  } else {
+    w.Null();
+  }
+
+  w.Key("validity_days");
+  if (f && f->validityDays)
+    w.Int(*f->validityDays);
+  else
+    w.Null();
+
+  w.Key("notes").BeginArray();
+  if (f)
+    for (const std::string& n : f->notes) w.String(n);
+  w.EndArray();
+
+  w.Key("message");
+  if (outcome.status == JourneyStatus::kReported) {
+    w.Null();
+  } else {
+    std::string message = outcome.message;
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    w.String(message);
+  }
+  w.EndObject();
+  return w.text();
+}
+
+}  // namespace tavo::calc

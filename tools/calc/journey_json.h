@@ -1,0 +1,23 @@
+// A journey's outcome as one JSON object on one line.
+//
+// Keys, in this order: "from", "to" (the end stations as the report names
+// them, null where none was chosen), "route" (the rows after completion,
+// [{"line", "station"}], the last row's station null), "km" ({"total":
+// {"operating", "fare"}, "companies": [{"name", "operating", "fare"}]},
+// kilometres with one decimal), "fares" (yen: "adult", "child", "student"
+// null when not shown, "round_trip" {"adult", "child", "student"} null
+// when not offered, "ic" {"adult", "child"} null when there is none),
+// "validity_days", "notes" (the report's note lines) and "message" (the
+// refusal or the question, null for a priced journey). The parts of a
+// journey that was not priced are null, its notes empty.
+#pragma once
+
+#include <string>
+
+#include "journey.h"
+
+namespace tavo::calc {
+
+std::string JourneyJson(const JourneyOutcome& outcome);
+
+}  // namespace tavo::calc

@@ -1,0 +1,128 @@
+#include "options.h"
+
+#include <array>
+
+#include "entry/text_utils.h"
+
+namespace tavo::calc {
+namespace {
+
+// Options that take a value, given as "--name VALUE" or "--name=VALUE".
+constexpr std::array<std::string_view, 4> kValueOptions = {"--data", "--pick", "--batch", "--output"};
+// Options without a value.
+constexpr std::array<std::string_view, 5> kFlagOptions = {"--json", "--interactive", "--sjis", "--timing", "--help"};
+
+template <std::size_t N>
+bool Listed(const std::array<std::string_view, N>& list, std::string_view name) {
+  for (std::string_view n : list)
+    if (n == name) return true;
+  return false;
+}
+
+ArgumentError Error(std::string text) { return {std::move(text)}; }
+
+}  // namespace
+
+std::optional<std::vector<int>> ParsePicks(const std::string& text) {
+  std::vector<int> picks;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::optional<int> n = ParseDecimal(item);
+    if (!n || *n < 1 || item.front() == '+') return std::nullopt;
+    picks.push_back(*n);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return picks;
+}
+
+std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::string>& args) {
+  Options o;
+  std::vector<std::string> positional;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (optionsEnded || a.size() < 2 || a[0] != '-') {
+      positional.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (a == "-h") {
+      o.help = true;
+      continue;
+    }
+    const std::size_t eq = a.find('=');
+    const std::string name = a.substr(0, eq);
+    std::optional<std::string> value;
+    if (eq != std::string::npos) value = a.substr(eq + 1);
+    if (Listed(kFlagOptions, name)) {
+      if (value) return Error(name + " は値をとりません");
+      if (name == "--json") o.json = true;
+      if (name == "--interactive") o.interactive = true;
+      if (name == "--sjis") o.sjis = true;
+      if (name == "--timing") o.timing = true;
+      if (name == "--help") o.help = true;
+      continue;
+    }
+    if (!Listed(kValueOptions, name)) return Error("不明なオプション: " + a);
+    if (!value) {
+      if (i + 1 >= args.size()) return Error(name + " の値がありません");
+      value = args[++i];
+    }
+    if (name == "--data") {
+      if (value->empty()) return Error("--data のディレクトリが空です");
+      o.dataDir = *value;
+    } else if (name == "--pick") {
+      const auto picks = ParsePicks(*value);
+      if (!picks) return Error("--pick の値は 1 以上の番号をコンマで区切って与えます: " + *value);
+      o.picks.insert(o.picks.end(), picks->begin(), picks->end());
+    } else if (name == "--batch") {
+      if (value->empty()) return Error("--batch のファイル名が空です");
+      o.batchFile = *value;
+    } else if (name == "--output") {
+      if (value->empty()) return Error("--output のファイル名が空です");
+      o.outputFile = *value;
+    }
+  }
+  if (o.help) return o;
+  if (o.sjis && !o.outputFile) return Error("--sjis は --output とともに使います");
+  if (o.timing && !o.batchFile) return Error("--timing は --batch とともに使います");
+  if (o.batchFile) {
+    if (!positional.empty()) return Error("--batch では発駅・着駅を引数に与えません");
+    if (!o.picks.empty() || o.interactive) return Error("--batch では --pick と --interactive は使えません");
+    return o;
+  }
+  if (positional.size() < 2) return Error(positional.empty() ? "発駅と着駅がありません" : "着駅がありません");
+  o.journey.from = positional[0];
+  o.journey.to = positional[1];
+  o.journey.rows.assign(positional.begin() + 2, positional.end());
+  return o;
+}
+
+std::string UsageText() {
+  return "使い方: tavo-calc [--data DIR] [--json] [--pick N[,N...]] [--interactive]\n"
+         "                 [--output FILE [--sjis]] FROM TO [ROW ...]\n"
+         "        tavo-calc [--data DIR] [--output FILE [--sjis]] [--timing] --batch FILE|-\n"
+         "\n"
+         "  FROM, TO          発駅と着駅: 表示名 (東京)、かな (とうきょう) またはローマ字 (toukyou)\n"
+         "  ROW               経由の路線 (東海道線)、または 路線:接続駅 (その路線を離れる接続駅)\n"
+         "                    経由を与えなければ、計算と同じく経路を補います\n"
+         "  --data DIR        鉄道データのディレクトリ (既定: プログラムのディレクトリ、なければ作業ディレクトリ)\n"
+         "  --json            結果を 1 つの JSON オブジェクトで出力します\n"
+         "  --pick N[,N...]   問い合わせ (候補の選択) に順に番号で答えます\n"
+         "  --interactive     答えのない問い合わせを端末で尋ねます\n"
+         "  --output FILE     計算結果をファイルに追記します (--sjis: Shift_JIS で)\n"
+         "  --batch FILE      1 行に 1 経路 (タブ区切り: 発駅, 着駅, 経由...) を計算し、\n"
+         "                    1 行ずつ JSON で出力します (- は標準入力)\n"
+         "  --timing          --batch の計算件数と速度を標準エラーに出力します\n"
+         "\n"
+         "終了コード: 0 計算結果を出力, 1 データエラー, 2 引数の誤り, 3 再考 (理由を出力) または問い合わせ "
+         "(選択肢を出力)\n";
+}
+
+}  // namespace tavo::calc
