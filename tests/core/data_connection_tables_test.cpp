@@ -205,6 +205,14 @@ std::vector<BadFile> BadFiles() {
   v.push_back({"LX non-numeric cell", "TAVO_LX.CSV", {}, lx + "O,1,x,5,2\n", false});
   v.push_back({"LX node outside its area", "TAVO_LX.CSV", {}, lx + "N,536,12\n", false});
   v.push_back({"LX node of an area without an A row", "TAVO_LX.CSV", {}, "h\nN,101,10\n", false});
+  v.push_back({"LX section stretch of area 6", "TAVO_LX.CSV", {}, lx + "Z,6,1,0,100\n", false});
+  v.push_back({"LX section stretch of area 0", "TAVO_LX.CSV", {}, lx + "Z,0,1,0,100\n", false});
+  v.push_back({"LX section stretch on line 220", "TAVO_LX.CSV", {}, lx + "Z,1,220,0,100\n", false});
+  v.push_back({"LX section stretch ending before it starts", "TAVO_LX.CSV", {}, lx + "Z,1,1,100,50\n", false});
+  v.push_back({"LX section stretch at a negative position", "TAVO_LX.CSV", {}, lx + "Z,1,1,-10,50\n", false});
+  v.push_back({"LX section stretch without its end", "TAVO_LX.CSV", {}, lx + "Z,1,1,0\n", false});
+  v.push_back({"LX stretches of two sections overlap", "TAVO_LX.CSV", {},
+               lx + "Z,1,1,0,120\nZ,1,2,0,400\nZ,5,1,120,300\n", false});
   return v;
 }
 

@@ -98,6 +98,33 @@ TEST_F(SuburbanNetworkTest, AreasFromTheLineExtras) {
   EXPECT_EQ(ReadSegmentRecord(2).value, (SegmentRecord{2, 10, 10, 1}));
 }
 
+TEST_F(SuburbanNetworkTest, SectionStretchesFromTheLineExtras) {
+  // Two sections on line 22 (touching is not overlapping: 1633 and 1634
+  // are different points), one stretch of each on other lines, and the
+  // stretches of one section may meet on a line.
+  ASSERT_TRUE(LoadLineExtrasDocument(ParseCsv("h\nZ,1,22,0,1633\nZ,5,22,1634,4523\n"
+                                              "Z,1,45,0,2744\nZ,5,45,2833,3500\n"
+                                              "Z,2,6,0,100\nZ,2,6,100,120\n"),
+                                     "TAVO_LX.CSV"));
+  ASSERT_EQ(SuburbanStretches().size(), 6u);
+  EXPECT_EQ(SuburbanStretches()[1], (SuburbanStretch{5, 22, 1634, 4523}));
+  const auto line22 = SuburbanStretches(22);
+  ASSERT_EQ(line22.size(), 2u);
+  EXPECT_EQ(line22[0], (SuburbanStretch{1, 22, 0, 1633}));
+  EXPECT_EQ(line22[1], (SuburbanStretch{5, 22, 1634, 4523}));
+  EXPECT_EQ(SuburbanStretches(6).size(), 2u);
+  for (LineCode none : {0, 1, 219, 220, -1}) EXPECT_TRUE(SuburbanStretches(none).empty()) << none;
+  EXPECT_TRUE(line22[0].Contains(22, 1633));
+  EXPECT_FALSE(line22[0].Contains(22, 1634));
+  EXPECT_FALSE(line22[0].Contains(45, 100));
+  // A new load replaces them; a reset empties them.
+  ASSERT_TRUE(LoadLineExtrasDocument(ParseCsv("h\nZ,3,174,0,50\n"), "TAVO_LX.CSV"));
+  EXPECT_TRUE(SuburbanStretches(22).empty());
+  EXPECT_EQ(SuburbanStretches(174).size(), 1u);
+  ResetRailwayData();
+  EXPECT_TRUE(SuburbanStretches().empty());
+}
+
 TEST_F(SuburbanNetworkTest, MissingOrShortFile) {
   const SuburbanAreaTable areas = FixtureAreas();
   const std::string notReadable = "データファイル \"" + Path() + "\"を開けませんでした。\r\n異常終了します。";

@@ -1,6 +1,7 @@
-// The suburban rules on the compiled railway data set: every name of the
-// suburban and fare-assembly tables is known to the data set, and the
-// shortest route is found in the Tokyo section. Skipped until the data set
+// The suburban rules on the compiled railway data set: the sections that
+// the data set's stretches give to stations at and around their ends,
+// every name of the suburban and fare-assembly tables is known to the data
+// set, and the shortest route is found in the Tokyo section. Skipped until the data set
 // has been compiled into TAVO_DATA_DIR.
 #include <gtest/gtest.h>
 
@@ -43,11 +44,67 @@ class SuburbanRealDataTest : public ::testing::Test {
 };
 
 TEST_F(SuburbanRealDataTest, EveryNameOfTheTablesIsInTheDataSet) {
-  for (const char* table : {"大都市近郊区間", "最短経路の別経路", "北新地の営業キロ", "他社線の端区間",
+  for (const char* table : {"最短経路の別経路", "北新地の営業キロ", "他社線の端区間",
                             "第三セクター運賃", "加算運賃", "10円加算区間", "IC運賃エリア",
                             "BRT乗継割引区間"}) {
     for (const std::string& m : missing_) EXPECT_EQ(m.find(table), std::string::npos) << m;
   }
+}
+
+struct SectionCase {
+  const char* line;
+  const char* station;
+  int section;  // 0 = none
+};
+
+TEST_F(SuburbanRealDataTest, SectionsOfStationsAtAndAroundTheirEnds) {
+  const std::vector<SectionCase> cases = {
+      // 東京: 中央線 to 塩尻, the whole 篠ノ井線, 大糸線 to 穂高.
+      {"中央線", "東京", 1},
+      {"中央線", "塩尻", 1},
+      {"中央線", "木曽福島", 0},
+      {"篠ノ井線", "松本", 1},
+      {"篠ノ井線", "篠ノ井", 1},
+      {"大糸線", "穂高", 1},
+      {"大糸線", "信濃大町", 0},
+      {"東海道線", "熱海", 1},
+      {"東海道線", "静岡", 0},
+      {"常磐線", "浪江", 1},
+      {"常磐線", "小高", 5},
+      {"東北線", "黒磯", 1},
+      {"東北線", "新白河", 0},
+      {"東北線", "矢吹", 5},
+      {"東北線", "平泉", 5},
+      {"東北線", "一ノ関", 5},
+      {"東北線", "前沢", 0},
+      // 大阪, 福岡, 新潟.
+      {"東海道線", "米原", 2},
+      {"関西線", "加茂", 2},
+      {"関西線", "亀山", 0},
+      {"鹿児島線", "博多", 3},
+      {"鹿児島線", "鳥栖", 3},
+      {"鹿児島線", "久留米", 0},
+      {"越後線", "柏崎", 4},
+      {"羽越線", "村上", 4},
+  };
+  for (const SectionCase& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " " + c.station);
+    const LineCode line = LineCodeByName(c.line);
+    ASSERT_NE(line, 0);
+    const auto p = StationPositionByName(line, c.station);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(SuburbanSection(line, *p), c.section);
+  }
+  // 篠ノ井 on the 信越線 stretch to 長野, which lies in no section, takes the
+  // section it has on the 篠ノ井線 as a connecting station; 長野 does not.
+  const LineCode nagano = LineCodeByName("信越線(篠ノ井-長野)");
+  ASSERT_NE(nagano, 0);
+  const auto shinonoi = StationPositionByName(nagano, "篠ノ井");
+  const auto naganoStation = StationPositionByName(nagano, "長野");
+  ASSERT_TRUE(shinonoi && naganoStation);
+  EXPECT_EQ(SuburbanSection(nagano, *shinonoi), 0);
+  EXPECT_EQ(SectionOfPoint(nagano, *shinonoi), 1);
+  EXPECT_EQ(SectionOfPoint(nagano, *naganoStation), 0);
 }
 
 struct TokyoCase {
@@ -70,6 +127,13 @@ TEST_F(SuburbanRealDataTest, ShortestRouteInTheTokyoSection) {
       // at 13 km x 13.25 yen = 172.25, rounded up to 180, with tax 198,
       // rounded up to 200, plus 10: 210 yen.
       {"東京-新宿", "中央線", "東京", "中央線", "新宿", 103, 21},
+      // 立川 → 奥多摩, 37.2 km: only 立川–青梅 of the 青梅線 is in the
+      // electric-train section, so no route to 奥多摩 uses that table.
+      // Trunk table, band
+      // 36–40 km priced at 38 km x 16.2 yen = 615.6, rounded up to 620,
+      // with tax 682, rounded to 680 yen (the electric-train table would
+      // give 650 + 10).
+      {"立川-奥多摩", "青梅線", "立川", "青梅線", "奥多摩", 372, 68},
   };
   for (const TokyoCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -8,7 +8,9 @@
 //   line 2 乙線 local line with converted km: 泉 B11 (0.0), 野原 10.0/11.0,
 //          河原 E20 (20.0/22.0), 北野 F21 (40.0/44.0)
 // Nodes 101 = A10 and 102 = B11 of section 1; the matrix entry of the pair
-// (word 0) is segment 1: line 1, 12.0 km, class 0.
+// (word 0) is segment 1: line 1, 12.0 km, class 0. The section's stretches
+// come, as in the real data set, from the 'Z' rows of TAVO_LX.CSV: both
+// lines whole unless a test cuts line 1 down to 青葉..泉.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,7 +19,9 @@
 #include <vector>
 
 #include "app/hooks.h"
+#include "data/csv.h"
 #include "data/data_files.h"
+#include "data/line_extras.h"
 #include "data/railway_data.h"
 #include "data/suburban_network.h"
 #include "data_fixture.h"
@@ -30,6 +34,17 @@ namespace tavo {
 namespace {
 
 constexpr int kMatrixWords = 5393;  // the five areas of the fixture's 'A' rows
+
+// Section 1 over both lines whole, or over 青葉..泉 of line 1 only (with or
+// without line 2).
+constexpr const char* kBothLinesWhole = "Z,1,1,0,550\nZ,1,2,0,400\n";
+constexpr const char* kAobaToIzumi = "Z,1,1,0,120\n";
+constexpr const char* kAobaToIzumiAndLine2 = "Z,1,1,0,120\nZ,1,2,0,400\n";
+
+// Loads the fixture's line extras with these 'Z' rows.
+void LoadSections(const std::string& zRows) {
+  ASSERT_TRUE(LoadLineExtrasDocument(ParseCsv(test::FixtureLineExtrasCsv() + zRows), "TAVO_LX.CSV"));
+}
 
 std::vector<std::int16_t> NetworkWords(std::int16_t pairAB) {
   std::vector<std::int16_t> w(kMatrixWords, 0);
@@ -48,10 +63,8 @@ class SuburbanSearchTest : public ::testing::Test {
     DataDirectory() = dir_.dir();
     ResetSuburbanNetwork();
     ResetSuburbanState();
-    SuburbanRules rules;
-    rules.members.push_back({1, LineSpan{1, true, 0, 0}});
-    rules.members.push_back({1, LineSpan{2, true, 0, 0}});
-    SetSuburbanRules(rules);
+    ResetSuburbanRules();
+    LoadSections(kBothLinesWhole);
   }
   void TearDown() override {
     ResetSuburbanRules();
@@ -63,11 +76,17 @@ class SuburbanSearchTest : public ::testing::Test {
 };
 
 TEST_F(SuburbanSearchTest, SectionsOfPointsAndConnectingStations) {
-  SuburbanRules rules;
-  rules.members.push_back({1, LineSpan{1, false, 0, 120}});  // 青葉..泉 only
-  SetSuburbanRules(rules);
+  LoadSections(kAobaToIzumi);
   EXPECT_EQ(SuburbanSection(1, 50), 1);
+  // Both ends of a stretch belong to it, nothing beyond.
+  EXPECT_EQ(SuburbanSection(1, 0), 1);
+  EXPECT_EQ(SuburbanSection(1, 120), 1);
+  EXPECT_EQ(SuburbanSection(1, 121), 0);
   EXPECT_EQ(SuburbanSection(1, 300), 0);
+  // Codes outside the line table have no section.
+  EXPECT_EQ(SuburbanSection(0, 50), 0);
+  EXPECT_EQ(SuburbanSection(-1, 50), 0);
+  EXPECT_EQ(SuburbanSection(kMaxLine + 1, 50), 0);
   EXPECT_EQ(SameSection(1, 0, 120), 1);
   EXPECT_EQ(SameSection(1, 0, 300), 0);
   // 泉 on line 2 is not in the section by itself, but it is a connecting
@@ -78,6 +97,15 @@ TEST_F(SuburbanSearchTest, SectionsOfPointsAndConnectingStations) {
   EXPECT_EQ(SectionOfPoint(2, 100), 0);
   EXPECT_EQ(NodeOfStation(10), 101);
   EXPECT_EQ(NodeOfStation(12), 0);
+
+  // One line in two sections: each point has its own, and two points in
+  // different sections are not in the same one.
+  LoadSections("Z,1,1,0,120\nZ,2,1,300,550\n");
+  EXPECT_EQ(SuburbanSection(1, 120), 1);
+  EXPECT_EQ(SuburbanSection(1, 200), 0);
+  EXPECT_EQ(SuburbanSection(1, 300), 2);
+  EXPECT_EQ(SameSection(1, 300, 550), 2);
+  EXPECT_EQ(SameSection(1, 0, 550), 0);
 }
 
 TEST_F(SuburbanSearchTest, RouteInsideOneSectionUnlessAShinkansenSectionExcludesIt) {
@@ -99,10 +127,7 @@ TEST_F(SuburbanSearchTest, RouteInsideOneSectionUnlessAShinkansenSectionExcludes
   r.sectionFlags[3] = 1;  // not one of the excluding sections
   EXPECT_TRUE(WithinOneSection(r, &excluded));
   // Leaving the section (海辺 on line 1 is outside when only 青葉..泉 is in).
-  SuburbanRules rules;
-  rules.members.push_back({1, LineSpan{1, false, 0, 120}});
-  rules.members.push_back({1, LineSpan{2, true, 0, 0}});
-  SetSuburbanRules(rules);
+  LoadSections(kAobaToIzumiAndLine2);
   RouteRecord one;
   one.nov = 1;
   one.ssl = one.dsl = 1;
@@ -166,9 +191,7 @@ TEST_F(SuburbanSearchTest, DispShortestRouteReturnsKmAndFare) {
 
 TEST_F(SuburbanSearchTest, RefusesInsteadOfEndingTheProgram) {
   // 駅前 lies on line 1 but outside the section once it is cut down.
-  SuburbanRules rules;
-  rules.members.push_back({1, LineSpan{1, false, 0, 120}});
-  SetSuburbanRules(rules);
+  LoadSections(kAobaToIzumi);
   std::int16_t km = 7;
   std::int32_t fare = 0;
   EXPECT_FALSE(DispShortestRoute(1, 550, 1, km, fare, false, 50));

@@ -205,6 +205,79 @@ TEST(SuburbanRealData, EveryAreaIsConnected) {
   }
 }
 
+// Segment classes at the edge of the Tokyo electric-train section: on the
+// 青梅線 only 立川–青梅 belongs to it, so 拝島–奥多摩 is an ordinary trunk
+// segment while 立川–拝島 is priced with the section.
+TEST(SuburbanRealData, OmeLineBeyondOmeIsOutsideTheElectricTrainSection) {
+  const Compiled& data = RealData();
+  ASSERT_TRUE(data.ok) << data.firstError;
+  const Reader reader = FromCompiled(data);
+  const auto names = NamesOf(data.network);
+  for (const char* n : {"立川", "拝島", "奥多摩"}) ASSERT_EQ(names.count(n), 1u) << n;
+  const struct {
+    const char* a;
+    const char* b;
+    std::vector<int> classes;
+  } cases[] = {
+      {"立川", "拝島", {kSegmentElectricOnly}},
+      {"拝島", "奥多摩", {kSegmentOtherTrunk}},
+  };
+  for (const auto& c : cases) {
+    KmTenths op = 0, conv = 0;
+    std::vector<int> classes;
+    ASSERT_TRUE(reader.Expand(names.at(c.a), names.at(c.b), 0, &op, &conv, &classes)) << c.a;
+    EXPECT_EQ(classes, c.classes) << c.a << "-" << c.b;
+  }
+}
+
+// The Z rows that tell the fare engine which points lie in which section
+// agree with the network: every node lies on a stretch of its own area, and
+// every area has stretches.
+TEST(SuburbanRealData, NodesLieOnTheStretchesOfTheirArea) {
+  const Compiled& data = RealData();
+  ASSERT_TRUE(data.ok) << data.firstError;
+  struct Stretch {
+    int area;
+    LineCode line;
+    KmTenths from, to;
+  };
+  std::vector<Stretch> stretches;
+  std::map<int, int> nodeArea;  // connecting station -> area
+  for (const std::string& row : data.output.extraLineExtraRows) {
+    std::vector<std::string> f;
+    std::stringstream ss(row);
+    for (std::string cell; std::getline(ss, cell, ',');) f.push_back(cell);
+    if (f[0] == "Z") {
+      ASSERT_EQ(f.size(), 5u) << row;
+      stretches.push_back({std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4])});
+    } else if (f[0] == "N") {
+      nodeArea[std::stoi(f[2])] = std::stoi(f[1]) / 100;
+    }
+  }
+  for (int k = 1; k <= kSuburbanAreaCount; ++k) {
+    EXPECT_TRUE(std::any_of(stretches.begin(), stretches.end(),
+                            [k](const Stretch& z) { return z.area == k; }))
+        << "area " << k;
+  }
+  ASSERT_FALSE(nodeArea.empty());
+  for (const ConnectingStation& cs : data.network.connectingStations) {
+    const auto it = nodeArea.find(cs.code);
+    bool onOwnArea = false;
+    for (const ConnectingStation::At& at : cs.lines) {
+      for (const Stretch& z : stretches) {
+        if (z.line != at.line || at.position < z.from || at.position > z.to) continue;
+        // A connecting station on a stretch is a node of that area.
+        ASSERT_NE(it, nodeArea.end()) << cs.name << " lies in area " << z.area << " but is no node";
+        EXPECT_EQ(z.area, it->second) << cs.name;
+        onOwnArea = true;
+      }
+    }
+    if (it != nodeArea.end()) {
+      EXPECT_TRUE(onOwnArea) << cs.name << " is a node off every stretch";
+    }
+  }
+}
+
 TEST(SuburbanRealData, SameBytesFromRunToRun) {
   const Compiled& first = RealData();
   ASSERT_TRUE(first.ok) << first.firstError;

@@ -190,7 +190,33 @@ TEST(SuburbanNetworkBuild, MatrixAndSegmentRecordsInTheFile) {
   EXPECT_EQ(SuburbanLineExtraRows(sub),
             (std::vector<std::string>{"A,1,6,0", "A,3,3,15",
                                       "N,101,1", "N,102,2", "N,103,3", "N,104,5", "N,105,6",
-                                      "N,106,7", "N,301,8", "N,302,9", "N,303,10"}));
+                                      "N,106,7", "N,301,8", "N,302,9", "N,303,10",
+                                      // the sections' stretches: 甲線 A-C, the other
+                                      // lines whole
+                                      "Z,1,1,0,200", "Z,1,2,0,80", "Z,1,3,0,10",
+                                      "Z,3,4,0,90"}));
+}
+
+TEST(SuburbanNetworkBuild, StretchesOfOneAreaAndLineAreMerged) {
+  // 甲線 named in three rows of area 1 (A-B and B-C meet, C-D overlaps the
+  // middle of nothing but joins at C) and once, apart, in area 2: the
+  // stretches are what the sections cover, whatever the rows.
+  Network net = SmallNetwork();
+  AddLine(&net, "戊線", LineClass::kTrunk,
+          {{"K", 0, 11}, {"L", 100, 12}, {"M", 200, 13}, {"N", 300, 14}});
+  IndexStations(&net);
+  const std::string sections =
+      "area\tline\tfrom\tto\n"
+      "1\t甲線\tB\tC\n"
+      "1\t甲線\tA\tB\n"
+      "1\t甲線\tD\tC\n"
+      "2\t戊線\tM\tN\n"
+      "1\t戊線\tK\tK\n";
+  Diagnostics diag;
+  SuburbanNetwork sub = Build(net, sections.c_str(), kZones, &diag);
+  ASSERT_TRUE(diag.Ok()) << diag.errors.front();
+  EXPECT_EQ(sub.stretches, (std::vector<SuburbanStretchRow>{
+                               {1, 1, 0, 300}, {1, 6, 0, 0}, {2, 6, 200, 300}}));
 }
 
 TEST(SuburbanNetworkBuild, SameOutputFromRunToRun) {
@@ -222,6 +248,10 @@ TEST(SuburbanNetworkBuild, SourceErrorsNameTheRow) {
       {"Shinkansen", head + "1\tx\t新幹線\t\t\n", "line 2: line 新幹線 is not a JR conventional"},
       {"station in two areas", head + "1\tx\t甲線\tA\tB\n2\tx\t乙線\t\t\n",
        "connecting station B lies in suburban areas 1 and 2"},
+      {"stretches of two areas overlap", head + "1\tx\t甲線\tA\tB\n4\tx\t甲線\tD\tx\n",
+       "on line 甲線 the stretches of suburban areas 1 and 4 overlap (5.0-10.0 km)"},
+      {"two areas meet at a station", head + "1\tx\t甲線\tA\tB\n4\tx\t甲線\tB\tC\n",
+       "on line 甲線 the stretches of suburban areas 1 and 4 overlap (10.0-10.0 km)"},
       {"missing column", "area\tline\tfrom\n", "the header has no column \"to\""},
   };
   for (const Case& c : cases) {

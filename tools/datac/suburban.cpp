@@ -7,6 +7,7 @@
 
 #include "fares_tsv.h"
 #include "suburban_paths.h"
+#include "text.h"
 
 namespace tavo::datac {
 
@@ -225,6 +226,28 @@ bool BuildSuburbanNetwork(const Network& network, const SuburbanSources& sources
   MergeIntervals(&yamanote);
   MergeIntervals(&electric);
 
+  // The stretches as written; a point of a line lies in one area at most.
+  for (int k = 1; k <= kSuburbanAreaCount; ++k) {
+    for (const auto& [code, list] : areaIntervals[static_cast<std::size_t>(k - 1)]) {
+      for (const Interval& iv : list) result->stretches.push_back({k, code, iv.lo, iv.hi});
+    }
+  }
+  for (std::size_t i = 0; i < result->stretches.size(); ++i) {
+    for (std::size_t j = i + 1; j < result->stretches.size(); ++j) {
+      const SuburbanStretchRow& x = result->stretches[i];
+      const SuburbanStretchRow& y = result->stretches[j];
+      if (x.line != y.line || x.area == y.area || x.from > y.to || y.from > x.to) continue;
+      const Line* line = network.LineByCode(x.line);
+      diagnostics->Error(std::string(kSuburbanSectionsFile) + ": on line " +
+                         (line != nullptr ? line->name : std::to_string(x.line)) +
+                         " the stretches of suburban areas " + std::to_string(x.area) + " and " +
+                         std::to_string(y.area) + " overlap (" + FormatKm(std::max(x.from, y.from)) +
+                         "-" + FormatKm(std::min(x.to, y.to)) + " km)");
+      ok = false;
+    }
+  }
+  if (!ok) return false;
+
   // Nodes: the connecting stations inside each area's stretches.
   std::map<ConnectingStationCode, int> areaOfStation;
   for (int k = 1; k <= kSuburbanAreaCount; ++k) {
@@ -373,6 +396,10 @@ std::vector<std::string> SuburbanLineExtraRows(const SuburbanNetwork& suburban) 
       rows.push_back("N," + std::to_string(area.number * 100 + static_cast<int>(i) + 1) + "," +
                      std::to_string(area.nodes[i]));
     }
+  }
+  for (const SuburbanStretchRow& z : suburban.stretches) {
+    rows.push_back("Z," + std::to_string(z.area) + "," + std::to_string(z.line) + "," +
+                   std::to_string(z.from) + "," + std::to_string(z.to));
   }
   return rows;
 }

@@ -96,8 +96,19 @@ struct SuburbanArea {
   }
 };
 
+// A stretch of an area on one line, in operating positions (both ends
+// included); the source rows of one line and area are merged.
+struct SuburbanStretchRow {
+  int area = 0;
+  LineCode line = 0;
+  KmTenths from = 0;
+  KmTenths to = 0;
+  friend bool operator==(const SuburbanStretchRow&, const SuburbanStretchRow&) = default;
+};
+
 struct SuburbanNetwork {
   std::array<SuburbanArea, kSuburbanAreaCount> areas;
+  std::vector<SuburbanStretchRow> stretches;  // area after area, lines ascending
   std::vector<SuburbanSegment> segments;  // record r = segments[r-1]
   std::vector<std::int16_t> matrix;       // all pair entries, area after area
 };
@@ -105,9 +116,10 @@ struct SuburbanNetwork {
 // Builds the network of every area from the compiled railway network: the
 // nodes (every connecting station that lies inside a stretch of the area on
 // one of its lines), the segments (consecutive nodes along each stretch),
-// their classes, and the path matrix. A name that does not resolve, a
-// connecting station in two areas, or more than 99 nodes in an area is an
-// error.
+// their classes, the path matrix, and the merged stretches of every area.
+// A name that does not resolve, stretches of two areas that overlap on a
+// line, a connecting station in two areas, or more than 99 nodes in an
+// area is an error.
 bool BuildSuburbanNetwork(const Network& network, const SuburbanSources& sources,
                           SuburbanNetwork* result, Diagnostics* diagnostics);
 
@@ -115,7 +127,8 @@ bool BuildSuburbanNetwork(const Network& network, const SuburbanSources& sources
 std::string EncodeSuburbanFile(const SuburbanNetwork& suburban);
 
 // The rows for TAVO_LX.CSV: "A,k,n(k),d(k)" for every area k = 1..5 that
-// has nodes, then "N,node,station" for every node.
+// has nodes, then "N,node,station" for every node, then
+// "Z,k,line,from,to" for every stretch of every area.
 std::vector<std::string> SuburbanLineExtraRows(const SuburbanNetwork& suburban);
 
 // The writer run by the compiler: reads the sources from the context's

@@ -19,6 +19,8 @@ struct ExtrasState {
   std::vector<BoundaryCorrection> corrections;
   SuburbanAreaTable areas{};
   std::vector<SuburbanNode> nodes;
+  std::vector<SuburbanStretch> stretches;
+  std::array<std::vector<SuburbanStretch>, kLineTableSize> stretchesByLine{};
 };
 
 ExtrasState& State() {
@@ -51,7 +53,17 @@ struct RowKind {
   std::string_view kind;
   int cells;
 };
-constexpr RowKind kRowKinds[] = {{"L", 4}, {"O", 5}, {"B", 6}, {"A", 4}, {"N", 3}};
+constexpr RowKind kRowKinds[] = {{"L", 4}, {"O", 5}, {"B", 6}, {"A", 4}, {"N", 3}, {"Z", 5}};
+
+// A stretch of one section that overlaps a stretch of another section on
+// the same line, or nothing.
+const SuburbanStretch* OverlapOfSections(const std::vector<SuburbanStretch>& line) {
+  for (std::size_t i = 0; i < line.size(); ++i)
+    for (std::size_t j = i + 1; j < line.size(); ++j)
+      if (line[i].area != line[j].area && line[i].from <= line[j].to && line[j].from <= line[i].to)
+        return &line[j];
+  return nullptr;
+}
 
 }  // namespace
 
@@ -87,12 +99,26 @@ DataStatus LoadLineExtrasDocument(const CsvDocument& doc, std::string_view path)
       ok = InRange(f[1] / 100, 1, kSuburbanAreaCount) && InRange(f[1] % 100, 1, 99) &&
            InRange(f[2], 1, kMaxConnectingStation);
       if (ok) st.nodes.push_back({f[1], f[2]});
+    } else if (kind == "Z") {
+      ok = InRange(f[1], 1, kSuburbanAreaCount) && InRange(f[2], 1, kMaxLine) && f[3] >= 0 &&
+           f[3] <= f[4];
+      if (ok) {
+        const SuburbanStretch z{f[1], f[2], f[3], f[4]};
+        st.stretches.push_back(z);
+        st.stretchesByLine[static_cast<std::size_t>(z.line)].push_back(z);
+      }
     }
     if (!ok) return DataFileInvalid(path, where + ": value out of range");
   }
   for (const SuburbanNode& n : st.nodes)
     if (n.node % 100 > st.areas[static_cast<std::size_t>(n.node / 100)].nodes)
       return DataFileInvalid(path, "node " + std::to_string(n.node) + " outside its area");
+  for (const std::vector<SuburbanStretch>& line : st.stretchesByLine)
+    if (const SuburbanStretch* z = OverlapOfSections(line))
+      return DataFileInvalid(path, "line " + std::to_string(z->line) + ": the stretch " +
+                                       std::to_string(z->from) + "-" + std::to_string(z->to) +
+                                       " of suburban area " + std::to_string(z->area) +
+                                       " overlaps a stretch of another area");
   State() = std::move(st);
   return DataOk();
 }
@@ -121,6 +147,12 @@ std::span<const OwnerStretch> OwnerStretches(LineCode line) {
 std::span<const BoundaryCorrection> BoundaryCorrections() { return State().corrections; }
 const SuburbanAreaTable& SuburbanAreas() { return State().areas; }
 std::span<const SuburbanNode> SuburbanNodes() { return State().nodes; }
+std::span<const SuburbanStretch> SuburbanStretches() { return State().stretches; }
+
+std::span<const SuburbanStretch> SuburbanStretches(LineCode line) {
+  if (line < 0 || line > kMaxLine) return {};
+  return State().stretchesByLine[static_cast<std::size_t>(line)];
+}
 
 void ResetLineExtras() { State() = ExtrasState{}; }
 

@@ -26,6 +26,12 @@
 //       nodes and its path-matrix entries start at offset d(k).
 //   N,<node>,<station>
 //       suburban network node (area x 100 + i) = connecting station.
+//   Z,<area>,<line>,<fromPosition>,<toPosition>
+//       a stretch of the large-city suburban section `area` (1..5): every
+//       point of `line` from operating position fromPosition to toPosition
+//       (both included, fromPosition <= toPosition) lies in the section.
+//       A line may have several stretches; stretches of two different
+//       sections never overlap, so a point lies in at most one section.
 //   S,<line>,<source line name>
 //       the name of the line in the readable sources (data/src), which may
 //       be longer than the 33-byte display name or be one of several source
@@ -87,8 +93,18 @@ struct SuburbanNode {
   friend bool operator==(const SuburbanNode&, const SuburbanNode&) = default;
 };
 
-// Reads TAVO_LX.CSV from the data directory. Rows of the kinds L, O, B, A
-// and N are checked (number of cells, integers, code ranges) and a bad one
+// One stretch of a large-city suburban section ('Z' rows).
+struct SuburbanStretch {
+  int area = 0;  // 1..5
+  LineCode line = 0;
+  KmTenths from = 0;
+  KmTenths to = 0;
+  bool Contains(LineCode l, KmTenths p) const { return l == line && p >= from && p <= to; }
+  friend bool operator==(const SuburbanStretch&, const SuburbanStretch&) = default;
+};
+
+// Reads TAVO_LX.CSV from the data directory. Rows of the kinds L, O, B, A,
+// N and Z are checked (number of cells, integers, code ranges) and a bad one
 // makes the whole file unusable; S and G rows and rows of other kinds are
 // not used here; empty rows are skipped.
 DataStatus LoadLineExtras();
@@ -107,6 +123,10 @@ std::span<const BoundaryCorrection> BoundaryCorrections();
 const SuburbanAreaTable& SuburbanAreas();
 // The suburban network nodes in file order ('N' rows).
 std::span<const SuburbanNode> SuburbanNodes();
+// The stretches of the suburban sections in file order ('Z' rows), and
+// those of one line (empty for a line without any or a code out of range).
+std::span<const SuburbanStretch> SuburbanStretches();
+std::span<const SuburbanStretch> SuburbanStretches(LineCode line);
 
 void ResetLineExtras();
 

@@ -2,6 +2,10 @@
 // the shortest-route search, written by line and station name and resolved
 // into codes of the loaded data set once, when the data is loaded.
 //
+// Which points belong to which section is not here: the data set carries
+// the sections' stretches (the 'Z' rows of TAVO_LX.CSV, data/line_extras.h),
+// compiled from the same section table as the suburban network itself.
+//
 // Lines are named as in the readable sources (the `line` column of the
 // railway source files); stations by their name on that line.
 #pragma once
@@ -33,7 +37,7 @@ inline constexpr int kSuburbanSectionCount = 5;
 
 // What distinguishes one section from another for the fare. The section
 // numbers are those of the suburban network in the data set (the areas of
-// TAVO_DKK.DAT and of the 'A' and 'N' rows of TAVO_LX.CSV).
+// TAVO_DKK.DAT and of the 'A', 'N' and 'Z' rows of TAVO_LX.CSV).
 struct SuburbanSectionInfo {
   int number = 0;
   std::string_view name;
@@ -44,14 +48,6 @@ struct SuburbanSectionInfo {
 std::span<const SuburbanSectionInfo> SuburbanSectionTable();
 // The section with this number, or nothing.
 const SuburbanSectionInfo* SuburbanSectionByNumber(int number);
-
-// One entry of section membership: every point of the stretch belongs to
-// the section.
-struct SectionMember {
-  int section = 0;
-  SpanName stretch;
-};
-std::span<const SectionMember> SectionMembershipTable();
 
 // A variant of a network path: where the path runs from station `a` to
 // station `b` through exactly one other node (`oneBetween`) or directly
@@ -97,11 +93,6 @@ std::span<const ForeignEndRule> ForeignEndTable();
 
 // ---- resolved forms ------------------------------------------------------------
 
-struct ResolvedSectionMember {
-  int section = 0;
-  LineSpan stretch;
-};
-
 struct ResolvedPathVariant {
   ConnectingStationCode a = 0;
   ConnectingStationCode b = 0;
@@ -126,7 +117,6 @@ struct ResolvedForeignEnd {
 };
 
 struct SuburbanRules {
-  std::vector<ResolvedSectionMember> members;
   std::vector<ResolvedPathVariant> variants;
   std::vector<ResolvedDistanceReduction> reductions;
   std::vector<ResolvedForeignEnd> foreignEnds;

@@ -320,8 +320,9 @@ SuburbanStateData& SuburbanState() { return State(); }
 void ResetSuburbanState() { State() = SuburbanStateData{}; }
 
 int SuburbanSection(LineCode line, KmTenths p) {
-  for (const ResolvedSectionMember& m : ResolvedSuburbanRules().members) {
-    if (m.stretch.Contains(line, p)) return m.section;
+  // The data set's stretches of the sections; no two sections overlap.
+  for (const SuburbanStretch& z : SuburbanStretches(line)) {
+    if (z.Contains(line, p)) return z.area;
   }
   return 0;
 }

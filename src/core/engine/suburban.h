@@ -20,7 +20,8 @@ namespace tavo {
 
 // ---- sections of points ---------------------------------------------------------
 
-// The section (1..5) of the point (line, p); 0 = none.
+// The section (1..5) of the point (line, p), from the sections' stretches
+// in the data set (the 'Z' rows of TAVO_LX.CSV); 0 = none.
 int SuburbanSection(LineCode line, KmTenths p);
 // s when both points of the line lie in section s, else 0.
 int SameSection(LineCode line, KmTenths a, KmTenths b);
