@@ -34,6 +34,16 @@ std::string RowsText() {
   return out;
 }
 
+// A route of the lines alone, as route entry has it before the link lines
+// and the connecting stations are filled in.
+void SetLines(const std::vector<const char*>& lines) {
+  ResetRouteRecord(CurrentRoute());
+  RouteRecord& r = CurrentRoute();
+  for (const char* l : lines) r.v[static_cast<std::size_t>(++r.nov)] = {static_cast<std::int16_t>(LineNamed(l)), 0};
+  r.ssl = r.v[1].line;
+  r.dsl = r.v[static_cast<std::size_t>(r.nov)].line;
+}
+
 // ---- overlap check on a section list alone ------------------------------------------
 
 class OverlapTest : public ::testing::Test {
@@ -283,13 +293,6 @@ TEST_F(AnalyseRouteTest, ShinkansenOverTheKagoshimaLine) {
 }
 
 TEST_F(AnalyseRouteTest, HokkaidoLinkIsInsertedWhereTheRouteCrosses) {
-  auto set = [](std::vector<const char*> lines) {
-    ResetRouteRecord(CurrentRoute());
-    RouteRecord& r = CurrentRoute();
-    for (const char* l : lines) r.v[static_cast<std::size_t>(++r.nov)] = {static_cast<std::int16_t>(LineNamed(l)), 0};
-    r.ssl = r.v[1].line;
-    r.dsl = r.v[static_cast<std::size_t>(r.nov)].line;
-  };
   struct Case {
     std::vector<const char*> lines;
     std::string rows;
@@ -303,20 +306,13 @@ TEST_F(AnalyseRouteTest, HokkaidoLinkIsInsertedWhereTheRouteCrosses) {
       {{"函館線", "室蘭線"}, "函館線:0 室蘭線"},
   };
   for (const Case& c : cases) {
-    set(c.lines);
+    SetLines(c.lines);
     InsertHokkaidoLink();
     EXPECT_EQ(RowsText(), c.rows);
   }
 }
 
 TEST_F(AnalyseRouteTest, ShikokuLinksAreInsertedWithTheirStations) {
-  auto set = [](std::vector<const char*> lines) {
-    ResetRouteRecord(CurrentRoute());
-    RouteRecord& r = CurrentRoute();
-    for (const char* l : lines) r.v[static_cast<std::size_t>(++r.nov)] = {static_cast<std::int16_t>(LineNamed(l)), 0};
-    r.ssl = r.v[1].line;
-    r.dsl = r.v[static_cast<std::size_t>(r.nov)].line;
-  };
   struct Case {
     std::vector<const char*> lines;
     std::string rows;
@@ -332,7 +328,7 @@ TEST_F(AnalyseRouteTest, ShikokuLinksAreInsertedWithTheirStations) {
       {{"予讃線", "土讃線"}, "予讃線:0 土讃線"},
   };
   for (const Case& c : cases) {
-    set(c.lines);
+    SetLines(c.lines);
     InsertShikokuLinks();
     EXPECT_EQ(RowsText(), c.rows);
   }
