@@ -2,10 +2,19 @@
 # Installs what is missing, builds TAVO and its data set, and starts it.
 #   ./scripts/run.sh              start the program
 #   ./scripts/run.sh --cli ARGS   run the command-line calculator with ARGS
+#                                 (tavo-calc; ./scripts/run.sh --cli --help)
+# The set-up writes its progress to the standard error, so that the
+# calculator's standard output (a report, JSON) stays its own; the exit
+# code is the program's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh build
+./scripts/setup.sh build >&2
 if [ "${1:-}" = "--cli" ]; then
   shift
+  exec ./build/bin/tavo-calc "$@"
 fi
-exec ./build/bin/tavo-calc "$@"
+if [ -x ./build/bin/tavo ]; then
+  exec ./build/bin/tavo "$@"
+fi
+echo "The windowed program is not part of this build; the calculator runs with: ./scripts/run.sh --cli --help" >&2
+exit 1

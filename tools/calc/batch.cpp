@@ -1,6 +1,7 @@
 #include "batch.h"
 
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "entry/report.h"
@@ -67,6 +68,7 @@ BatchResult RunBatch(Calculator& calculator, std::FILE* in, std::FILE* out, cons
   std::string block;
   block.reserve(kOutputBlock + 4096);
   const auto start = std::chrono::steady_clock::now();
+  const std::clock_t cpuStart = std::clock();
   for (std::string& line : lines) {
     auto parsed = ParseBatchLine(std::move(line));
     if (std::holds_alternative<BlankLine>(parsed)) continue;
@@ -82,7 +84,7 @@ BatchResult RunBatch(Calculator& calculator, std::FILE* in, std::FILE* out, cons
       ++result.priced;
       if (options.outputFile && !WriteResultFile(*options.outputFile).ok) result.outputFailed = true;
     }
-    block += JourneyJson(outcome);
+    AppendJourneyJson(block, outcome);
     block += '\n';
     if (block.size() >= kOutputBlock) {
       std::fwrite(block.data(), 1, block.size(), out);
@@ -92,6 +94,7 @@ BatchResult RunBatch(Calculator& calculator, std::FILE* in, std::FILE* out, cons
   std::fwrite(block.data(), 1, block.size(), out);
   std::fflush(out);
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   return result;
 }
 

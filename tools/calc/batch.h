@@ -28,7 +28,8 @@ struct BatchOptions {
 struct BatchResult {
   long long journeys = 0;
   long long priced = 0;
-  double seconds = 0;  // pricing only: from the first journey to the last
+  double seconds = 0;     // pricing only, from the first journey to the last: wall-clock time
+  double cpuSeconds = 0;  // the same in processor time of this process
   bool outputFailed = false;
 };
 

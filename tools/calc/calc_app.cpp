@@ -121,9 +121,9 @@ int RunBatchFile(const Options& o, Calculator& calc) {
   const BatchResult r = RunBatch(calc, in, stdout, bo);
   if (in != stdin) std::fclose(in);
   if (o.timing) {
-    const double rate = r.seconds > 0 ? static_cast<double>(r.journeys) / r.seconds : 0.0;
-    std::fprintf(stderr, "%s: %lld 件 (うち計算結果 %lld 件) を %.3f 秒で処理 (%.0f 件/秒)\n", kProgram, r.journeys,
-                 r.priced, r.seconds, rate);
+    const auto rate = [&](double seconds) { return seconds > 0 ? static_cast<double>(r.journeys) / seconds : 0.0; };
+    std::fprintf(stderr, "%s: %lld 件 (うち計算結果 %lld 件): 経過 %.3f 秒 (%.0f 件/秒), CPU %.3f 秒 (%.0f 件/秒)\n",
+                 kProgram, r.journeys, r.priced, r.seconds, rate(r.seconds), r.cpuSeconds, rate(r.cpuSeconds));
   }
   if (r.outputFailed) {
     PrintError("出力先ファイル \"" + *o.outputFile + "\"へ書き込めなかった計算結果があります。");

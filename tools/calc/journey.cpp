@@ -30,28 +30,16 @@ constexpr std::string_view kNotCompletedMessage = "再考　経路を確定で�
 constexpr std::string_view kEmptyRowMessage = "経路の行が空です: 行 ";
 constexpr std::string_view kTooManyRowsMessage = "経路の行が多すぎます (最大 200 行)";
 constexpr std::string_view kValidityLineStart = "普通片道乗車券の有効期間は";
-constexpr std::string_view kValidityLineEnd = "日です。";
 
 // The row separators: ASCII and full-width colon.
 constexpr std::array<std::string_view, 2> kRowSeparators = {":", "："};
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    out.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return out;
-}
-
-// Back to an empty calculation, as the result window's clear leaves it.
+// Back to an empty route before each journey. The result and the route
+// buffers are left as they are: the pricing starts every result afresh,
+// and the city-zone steps save a buffer before they load it, so neither
+// carries anything from one journey into the next.
 void ResetCalculation() {
-  ClearRouteBuffers();
   ResetRouteRecord(CurrentRoute());
-  ResetResult(CurrentResult());
   ReleaseAllAliasLines();
   ResetSuburbanState();
   ResetCityZoneState();
@@ -84,8 +72,12 @@ JourneyFigures FiguresOfResult(const std::string& report) {
     f.route.push_back(std::move(name));
   }
   f.total = CompanyFigures(r, kCompanyJrTotal);
+  int companyLines = r.ek[0] > 0 ? 1 : 0;
   for (int c = 1; c < kCompanyCount; ++c)
-    if (r.ek[At(c)] > 0) f.companies.push_back(CompanyFigures(r, c));
+    if (r.ek[At(c)] > 0) {
+      f.companies.push_back(CompanyFigures(r, c));
+      ++companyLines;
+    }
 
   const auto& t = d.fareTable;
   const bool student = d.ruleFlags[6] != 0;
@@ -95,14 +87,24 @@ JourneyFigures FiguresOfResult(const std::string& report) {
   if (d.fareLineFlags[3]) f.ic = FareSet{t[3][1], t[3][2], std::nullopt};
   if (static_cast<long long>(r.ek[0]) + r.ek[kCompanyBrt] > 0) f.validityDays = d.validityDays;
 
-  std::vector<std::string> known;
+  std::vector<std::string_view> fareLines;
   for (int i = 1; i <= 4; ++i)
-    if (d.fareLineFlags[At(i)]) known.push_back(d.fareLines[At(i)]);
-  for (int c = 0; c < kCompanyCount; ++c)
-    if (r.ek[At(c)] > 0) known.push_back(CompanyKmLine(r, c));
-  known.push_back(std::string(kValidityLineStart) + DaysText(d.validityDays) + std::string(kValidityLineEnd));
-  f.notes = ReportNotes(report, known);
+    if (d.fareLineFlags[At(i)]) fareLines.push_back(d.fareLines[At(i)]);
+  f.notes = ReportNotes(report, companyLines, fareLines);
   return f;
+}
+
+// Writes a chosen station into the end-station fields of the current
+// route (its lines and positions, name, reading and the connecting-station
+// code named like it), as the station entry commits a choice. The command
+// line keeps no station history, so no history entry is made.
+void CommitEndStation(int side, const StationGroup& chosen, ConnectingStationCode code) {
+  RouteRecord& r = CurrentRoute();
+  auto& lines = r.sdt[At(side)];
+  for (std::size_t i = 1; i <= kMaxChosenCandidates; ++i) lines[i] = {chosen[i].lineCode, chosen[i].number};
+  (side == kDeparture ? r.ssk : r.dsk) = chosen[1].name;
+  (side == kDeparture ? r.ssKana : r.dsKana) = chosen[1].reading;
+  (side == kDeparture ? r.sscs : r.dscs) = static_cast<std::int16_t>(code);
 }
 
 // A displayed name standing for several codes is narrowed like a typed
@@ -128,14 +130,23 @@ int ChooseAmong(CliHooks& hooks, int row, int column, const std::vector<int>& co
 
 }  // namespace
 
-std::vector<std::string> ReportNotes(const std::string& report, const std::vector<std::string>& known) {
+std::vector<std::string> ReportNotes(std::string_view report, int companyLines,
+                                     const std::vector<std::string_view>& fareLines) {
   std::vector<std::string> notes;
-  const std::vector<std::string> lines = Lines(report);
-  // The first two lines are the two stations and the route.
-  for (std::size_t i = 2; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (line.empty() || std::find(known.begin(), known.end(), line) != known.end()) continue;
-    notes.push_back(line);
+  // The two stations, the route and the kilometre lines come first.
+  int skip = 2 + std::max(companyLines, 0);
+  for (std::size_t start = 0; start < report.size();) {
+    const std::size_t end = std::min(report.find('\n', start), report.size());
+    const std::string_view line = report.substr(start, end - start);
+    start = end + 1;
+    if (skip > 0) {
+      --skip;
+      continue;
+    }
+    if (line.empty() || line.starts_with(kValidityLineStart) ||
+        std::find(fareLines.begin(), fareLines.end(), line) != fareLines.end())
+      continue;
+    notes.emplace_back(line);
   }
   return notes;
 }
@@ -197,7 +208,7 @@ Calculator::Step Calculator::ChooseEndStation(int side, const std::string& text,
       return Step::kStop;
     }
   }
-  CommitStationChoice(side == kDeparture ? StationSide::kDeparture : StationSide::kArrival, found.groups[At(pick - 1)]);
+  CommitEndStation(side, found.groups[At(pick - 1)], found.connectingCodes[At(pick - 1)]);
   return Step::kDone;
 }
 
@@ -247,9 +258,15 @@ JourneyOutcome Calculator::Run(const JourneyInput& journey, std::vector<int> pic
   hooks_.StartJourney(std::move(picks), interactive);
   ResetCalculation();
   const RouteRecord& r = CurrentRoute();
+  // The end stations as chosen; a priced journey names them as its report
+  // does (a city zone in place of the station). A journey that stops in
+  // the calculation keeps the names as chosen, whatever the calculation
+  // did with them on the way.
+  std::optional<std::string> from, to;
   auto finish = [&]() -> JourneyOutcome {
-    out.from = NameOrNone(r.ssk);
-    out.to = NameOrNone(r.dsk);
+    const bool named = out.status == JourneyStatus::kReported || !from;
+    out.from = named ? NameOrNone(r.ssk) : from;
+    out.to = named ? NameOrNone(r.dsk) : to;
     return std::move(out);
   };
 
@@ -270,6 +287,8 @@ JourneyOutcome Calculator::Run(const JourneyInput& journey, std::vector<int> pic
 
   if (ChooseEndStation(kDeparture, journey.from, out) == Step::kStop) return finish();
   if (ChooseEndStation(1 - kDeparture, journey.to, out) == Step::kStop) return finish();
+  from = r.ssk;
+  to = r.dsk;
   // The lines first, each narrowed by the one before it; then the
   // connecting stations, each narrowed by the lines on both sides.
   for (std::size_t i = 0; i < rows.size(); ++i)

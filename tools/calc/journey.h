@@ -98,10 +98,11 @@ class Calculator {
   NameIndex names_;
 };
 
-// The report lines that are notes: every line that is not the heading,
-// the route line, a kilometre line, a fare line, the validity line or
-// empty.
-std::vector<std::string> ReportNotes(const std::string& report, const std::vector<std::string>& fareLines);
+// The report lines that are notes: every line after the heading, the
+// route line and the `companyLines` kilometre lines that is not a fare
+// line, the validity line or empty.
+std::vector<std::string> ReportNotes(std::string_view report, int companyLines,
+                                     const std::vector<std::string_view>& fareLines);
 
 // Splits a row text at its first ":" (or "：") into line and station;
 // the station is empty when there is none.

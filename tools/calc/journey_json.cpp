@@ -24,7 +24,13 @@ void WriteFareSet(JsonWriter& w, const FareSet& f, bool withStudent) {
 }  // namespace
 
 std::string JourneyJson(const JourneyOutcome& outcome) {
-  JsonWriter w;
+  std::string out;
+  AppendJourneyJson(out, outcome);
+  return out;
+}
+
+void AppendJourneyJson(std::string& out, const JourneyOutcome& outcome) {
+  JsonWriter w(out);
   w.BeginObject();
   w.Key("from").OptionalString(outcome.from);
   w.Key("to").OptionalString(outcome.to);
@@ -93,12 +99,11 @@ std::string JourneyJson(const JourneyOutcome& outcome) {
   if (outcome.status == JourneyStatus::kReported) {
     w.Null();
   } else {
-    std::string message = outcome.message;
-    while (!message.empty() && message.back() == '\n') message.pop_back();
+    std::string_view message = outcome.message;
+    while (!message.empty() && message.back() == '\n') message.remove_suffix(1);
     w.String(message);
   }
   w.EndObject();
-  return w.text();
 }
 
 }  // namespace tavo::calc

@@ -19,5 +19,7 @@
 namespace tavo::calc {
 
 std::string JourneyJson(const JourneyOutcome& outcome);
+// The same, appended to `out` (without a line end).
+void AppendJourneyJson(std::string& out, const JourneyOutcome& outcome);
 
 }  // namespace tavo::calc

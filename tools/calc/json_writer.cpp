@@ -1,19 +1,33 @@
 #include "json_writer.h"
 
-#include <cstdio>
+#include <array>
+#include <charconv>
 
 namespace tavo::calc {
 namespace {
 
-// The length of the valid UTF-8 sequence at `i`, or 0 when the bytes there
-// do not form one (stray continuation byte, truncated or overlong
-// sequence, surrogate, beyond U+10FFFF).
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// The short escapes; other control characters are written as \u00XX.
+struct ShortEscape {
+  char byte;
+  std::string_view text;
+};
+constexpr std::array<ShortEscape, 7> kShortEscapes = {
+    {{'"', "\\\""}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\r', "\\r"}, {'\t', "\\t"}, {'\b', "\\b"}, {'\f', "\\f"}}};
+
+// Bytes that a JSON string may hold as they are (ASCII only; the bytes of
+// UTF-8 sequences are checked on their own).
+constexpr bool PlainAscii(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
+
+// The length of the valid UTF-8 sequence at `i` (a lead byte of 0x80 or
+// more), or 0 when the bytes there do not form one (stray continuation
+// byte, truncated or overlong sequence, surrogate, beyond U+10FFFF).
 std::size_t ValidSequenceLength(std::string_view s, std::size_t i) {
   const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char c = b(i);
   std::size_t n = 0;
   unsigned int lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (c < 0x80) return 1;
   if (c >= 0xC2 && c <= 0xDF) {
     n = 2;
   } else if (c >= 0xE0 && c <= 0xEF) {
@@ -34,61 +48,52 @@ std::size_t ValidSequenceLength(std::string_view s, std::size_t i) {
   return n;
 }
 
+void AppendControl(std::string& out, unsigned char c) {
+  for (const ShortEscape& e : kShortEscapes)
+    if (static_cast<unsigned char>(e.byte) == c) {
+      out += e.text;
+      return;
+    }
+  constexpr std::string_view kHex = "0123456789abcdef";
+  out += "\\u00";
+  out += kHex[c >> 4];
+  out += kHex[c & 0xF];
+}
+
 }  // namespace
+
+void AppendJsonEscaped(std::string& out, std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // A run of bytes written as they are.
+    std::size_t run = i;
+    for (;;) {
+      if (run >= text.size()) break;
+      const unsigned char c = static_cast<unsigned char>(text[run]);
+      if (PlainAscii(c)) {
+        ++run;
+        continue;
+      }
+      if (c < 0x80) break;
+      const std::size_t n = ValidSequenceLength(text, run);
+      if (n == 0) break;
+      run += n;
+    }
+    out.append(text.data() + i, run - i);
+    i = run;
+    if (i >= text.size()) break;
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80)
+      AppendControl(out, c);  // '"', '\', control characters and DEL
+    else
+      out += kReplacement;  // a byte that is not UTF-8
+    ++i;
+  }
+}
 
 std::string JsonEscape(std::string_view text) {
   std::string out;
-  out.reserve(text.size() + 8);
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        ++i;
-        continue;
-      case '\\':
-        out += "\\\\";
-        ++i;
-        continue;
-      case '\n':
-        out += "\\n";
-        ++i;
-        continue;
-      case '\r':
-        out += "\\r";
-        ++i;
-        continue;
-      case '\t':
-        out += "\\t";
-        ++i;
-        continue;
-      case '\b':
-        out += "\\b";
-        ++i;
-        continue;
-      case '\f':
-        out += "\\f";
-        ++i;
-        continue;
-      default:
-        break;
-    }
-    if (c < 0x20 || c == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-      ++i;
-      continue;
-    }
-    const std::size_t n = ValidSequenceLength(text, i);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";  // U+FFFD for a byte that is not UTF-8
-      ++i;
-      continue;
-    }
-    out.append(text.substr(i, n));
-    i += n;
-  }
+  AppendJsonEscaped(out, text);
   return out;
 }
 
@@ -97,42 +102,51 @@ void JsonWriter::BeforeValue() {
     afterKey_ = false;
     return;
   }
-  if (!hasValue_.empty()) {
-    if (hasValue_.back()) out_ += ',';
-    hasValue_.back() = true;
+  if (depth_ > 0 && depth_ <= kMaxDepth) {
+    bool& has = hasValue_[static_cast<std::size_t>(depth_ - 1)];
+    if (has) out_ += ',';
+    has = true;
   }
 }
 
-JsonWriter& JsonWriter::BeginObject() {
+void JsonWriter::Open(char bracket) {
   BeforeValue();
-  out_ += '{';
-  hasValue_.push_back(false);
+  out_ += bracket;
+  // Deeper levels than the writer keeps are not written by this program;
+  // the depth still counts them so that the brackets stay balanced.
+  if (depth_ < kMaxDepth) hasValue_[static_cast<std::size_t>(depth_)] = false;
+  ++depth_;
+}
+
+void JsonWriter::Close(char bracket) {
+  out_ += bracket;
+  if (depth_ > 0) --depth_;
+}
+
+JsonWriter& JsonWriter::BeginObject() {
+  Open('{');
   return *this;
 }
 
 JsonWriter& JsonWriter::EndObject() {
-  out_ += '}';
-  if (!hasValue_.empty()) hasValue_.pop_back();
+  Close('}');
   return *this;
 }
 
 JsonWriter& JsonWriter::BeginArray() {
-  BeforeValue();
-  out_ += '[';
-  hasValue_.push_back(false);
+  Open('[');
   return *this;
 }
 
 JsonWriter& JsonWriter::EndArray() {
-  out_ += ']';
-  if (!hasValue_.empty()) hasValue_.pop_back();
+  Close(']');
   return *this;
 }
 
 JsonWriter& JsonWriter::Key(std::string_view name) {
   BeforeValue();
   out_ += '"';
-  out_ += JsonEscape(name);
+  out_ += name;
   out_ += "\":";
   afterKey_ = true;
   return *this;
@@ -141,7 +155,7 @@ JsonWriter& JsonWriter::Key(std::string_view name) {
 JsonWriter& JsonWriter::String(std::string_view text) {
   BeforeValue();
   out_ += '"';
-  out_ += JsonEscape(text);
+  AppendJsonEscaped(out_, text);
   out_ += '"';
   return *this;
 }
@@ -150,7 +164,9 @@ JsonWriter& JsonWriter::OptionalString(const std::optional<std::string>& text) {
 
 JsonWriter& JsonWriter::Int(long long value) {
   BeforeValue();
-  out_ += std::to_string(value);
+  char buf[24];
+  const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+  out_.append(buf, end);
   return *this;
 }
 
@@ -161,7 +177,9 @@ JsonWriter& JsonWriter::Tenths(long long tenths) {
   const unsigned long long magnitude =
       tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths) : static_cast<unsigned long long>(tenths);
   if (tenths < 0) out_ += '-';
-  out_ += std::to_string(magnitude / 10);
+  char buf[24];
+  const auto end = std::to_chars(buf, buf + sizeof buf, magnitude / 10).ptr;
+  out_.append(buf, end);
   out_ += '.';
   out_ += static_cast<char>('0' + magnitude % 10);
   return *this;

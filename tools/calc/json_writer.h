@@ -1,24 +1,27 @@
 // A small writer for one JSON value on one line: objects, arrays, strings
 // with the standard escapes, integers, kilometres with one decimal and
 // null. The caller gives the structure; the writer puts the commas and
-// the escapes.
+// the escapes. It appends to a text the caller owns, so that a batch can
+// collect its lines in one buffer.
 #pragma once
 
-#include <cstdint>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tavo::calc {
 
 class JsonWriter {
  public:
+  explicit JsonWriter(std::string& out) : out_(out) {}
+
   JsonWriter& BeginObject();
   JsonWriter& EndObject();
   JsonWriter& BeginArray();
   JsonWriter& EndArray();
-  // The name of the next member of the current object.
+  // The name of the next member of the current object: a name of the
+  // program's own, written as it is (letters, digits and "_" only).
   JsonWriter& Key(std::string_view name);
   JsonWriter& String(std::string_view text);
   JsonWriter& OptionalString(const std::optional<std::string>& text);
@@ -28,21 +31,25 @@ class JsonWriter {
   JsonWriter& Tenths(long long tenths);
   JsonWriter& Null();
 
-  const std::string& text() const { return out_; }
-
  private:
   void BeforeValue();
+  void Open(char bracket);
+  void Close(char bracket);
 
-  std::string out_;
-  // Per open object or array: whether a value has been written in it.
-  std::vector<bool> hasValue_;
+  std::string& out_;
+  // Per open object or array (at most kMaxDepth deep): whether a value has
+  // been written in it.
+  static constexpr int kMaxDepth = 16;
+  std::array<bool, kMaxDepth> hasValue_{};
+  int depth_ = 0;
   bool afterKey_ = false;
 };
 
-// The text as the content of a JSON string (without the quotes): '"',
-// '\' and the control characters escaped; other bytes, UTF-8 included,
-// as they are. Bytes that are not valid UTF-8 become U+FFFD so that the
-// output is always valid JSON.
+// Appends the text as the content of a JSON string (without the quotes):
+// '"', '\' and the control characters escaped, other bytes, UTF-8
+// included, as they are. Bytes that are not valid UTF-8 become U+FFFD,
+// so that the output is always valid JSON.
+void AppendJsonEscaped(std::string& out, std::string_view text);
 std::string JsonEscape(std::string_view text);
 
 }  // namespace tavo::calc

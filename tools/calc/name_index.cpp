@@ -87,6 +87,10 @@ const StationLookup& NameIndex::LookUpStation(const std::string& text) {
   } else {
     out = LookUpByReading(text);
   }
+  for (const StationGroup& g : out.groups) {
+    const std::vector<ConnectingStationCode> codes = ConnectingStationsNamed(g[1].name);
+    out.connectingCodes.push_back(codes.empty() ? 0 : codes.back());
+  }
   return stationLookups_.emplace(text, std::move(out)).first->second;
 }
 

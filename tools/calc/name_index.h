@@ -26,6 +26,9 @@ using StationGroup = std::array<StationMasterRecord, kMaxChosenCandidates + 1>;
 struct StationLookup {
   std::vector<std::string> entries;  // list texts, colour markers kept
   std::vector<StationGroup> groups;
+  // Per group: the highest connecting-station code named like the
+  // station, 0 when none is.
+  std::vector<ConnectingStationCode> connectingCodes;
 };
 
 // The endings of line names by which a combined name "A・B<ending>" also

@@ -1,0 +1,200 @@
+// tavo-calc where the calculation cannot simply answer: a question is
+// printed with its numbered choices and exit code 3 and answered with
+// --pick (or on the terminal with --interactive); a "再考" refusal exits
+// 3; a wrong command line exits 2 with the usage; a data set that cannot
+// be loaded exits 1.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "calc_support.h"
+#include "entry_fixture.h"
+
+namespace tavo::test {
+namespace {
+
+class CalcQuestionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!RealDataAvailable()) GTEST_SKIP() << "the compiled railway data set is not in " << RealDataDir();
+  }
+};
+
+// 大久保 is the name of three stations (shown with their line's mark).
+const std::vector<std::string> kOkuboQuestion = {"発着駅候補", " 1: (奥)大久保", " 2: (中)大久保", " 3: (陽)大久保"};
+
+TEST_F(CalcQuestionsTest, AQuestionExitsWithItsChoicesAndPickAnswersIt) {
+  const RunResult asked = RunCalcOnRealData({"新宿", "おおくぼ"});
+  EXPECT_EQ(asked.exitCode, 3);
+  EXPECT_EQ(SplitLines(asked.out), kOkuboQuestion);
+  EXPECT_NE(asked.err.find("--pick N"), std::string::npos) << asked.err;
+
+  const RunResult answered = RunCalcOnRealData({"--pick", "2", "新宿", "おおくぼ"});
+  ASSERT_EQ(answered.exitCode, 0) << answered.out << answered.err;
+  EXPECT_EQ(SplitLines(answered.out).at(0), "新宿 → (中)大久保");
+  EXPECT_EQ(SplitLines(answered.out).at(1), "経由: 中央線");
+  // The option may follow the stations, and "--pick=N" is the same.
+  EXPECT_EQ(RunCalcOnRealData({"新宿", "おおくぼ", "--pick=2"}).out, answered.out);
+}
+
+TEST_F(CalcQuestionsTest, QuestionsOfTheCalculationAreAnsweredInOrder) {
+  // The line typed as a reading is asked first, then the connecting
+  // station where the route leaves 山手線 for 中央線.
+  const std::vector<std::string> journey = {"大宮", "八王子", "東北線", "やまのて", "中央線"};  // やまのて: 山手線 only
+  RunResult r = RunCalcOnRealData(journey);
+  EXPECT_EQ(r.exitCode, 3);
+  std::vector<std::string> lines = SplitLines(r.out);
+  ASSERT_GE(lines.size(), 3u) << r.out;
+  EXPECT_EQ(lines[0], "接続駅候補");
+  EXPECT_EQ(lines[1], "東北線→山手線－(？)→中央線  接続駅を選択");
+  EXPECT_EQ(lines[2], " 1: 新宿");
+
+  std::vector<std::string> picked = journey;
+  picked.insert(picked.begin(), {"--pick", "1"});
+  r = RunCalcOnRealData(picked);
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(SplitLines(r.out).at(1), "経由: 東北線,赤羽線,山手線,[新宿],中央線");
+
+  // The 大久保 of 奥羽線 is far from 新宿: after the station, the first
+  // line is asked; the hint names the answers given so far.
+  r = RunCalcOnRealData({"--pick", "1", "新宿", "おおくぼ"});
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(SplitLines(r.out), (std::vector<std::string>{"最初の路線は", " 1: 山手線", " 2: 中央線"}));
+  EXPECT_NE(r.err.find("--pick 1,N "), std::string::npos) << r.err;
+}
+
+TEST_F(CalcQuestionsTest, TheQuestionInJsonIsTheMessage) {
+  const RunResult r = RunCalcOnRealData({"--json", "新宿", "おおくぼ"});
+  EXPECT_EQ(r.exitCode, 3);
+  const std::optional<Json> j = JsonReader::Parse(r.out);
+  ASSERT_TRUE(j) << r.out;
+  EXPECT_EQ(j->Keys(), JourneyKeys());
+  EXPECT_EQ((*j)["from"].text, "新宿");
+  EXPECT_TRUE((*j)["to"].IsNull());
+  EXPECT_TRUE((*j)["fares"].IsNull());
+  EXPECT_EQ((*j)["message"].text,
+            kOkuboQuestion[0] + "\n" + kOkuboQuestion[1] + "\n" + kOkuboQuestion[2] + "\n" + kOkuboQuestion[3]);
+}
+
+TEST_F(CalcQuestionsTest, AnAnswerTheQuestionDoesNotOfferIsABadArgument) {
+  const RunResult r = RunCalcOnRealData({"--pick", "4", "新宿", "おおくぼ"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(SplitLines(r.out), kOkuboQuestion);
+  EXPECT_NE(r.err.find("(1-3)"), std::string::npos) << r.err;
+}
+
+TEST_F(CalcQuestionsTest, InteractiveAsksOnTheTerminal) {
+  // A wrong number is asked again; the answer chooses.
+  RunResult r = RunCalcOnRealData({"--interactive", "新宿", "おおくぼ"}, "9\nx\n2\n");
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(SplitLines(r.out).at(0), "新宿 → (中)大久保");
+  EXPECT_NE(r.err.find(" 2: (中)大久保"), std::string::npos) << r.err;
+  // 0, or the end of the input, leaves the question unanswered.
+  for (const std::string& input : {std::string("0\n"), std::string()}) {
+    r = RunCalcOnRealData({"--interactive", "新宿", "おおくぼ"}, input);
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(SplitLines(r.out), kOkuboQuestion);
+  }
+  // --pick answers first, the terminal the rest.
+  r = RunCalcOnRealData({"--interactive", "--pick", "2", "新宿", "おおくぼ"}, "");
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+}
+
+TEST_F(CalcQuestionsTest, RefusalsPrintTheMessageAndExit3) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"東京", "東京", "東海道線"}, "再考　乗車区間なし; 入場料金は計算しません"},
+      {{"東京", "高崎", "東北線:上野", "高崎線"}, "再考  東北線→(上野)→高崎線  接続駅誤り"},
+      {{"東京", "大坂"}, "再考  該当駅なし: 大坂"},
+      {{"東京", "大阪", "東海道本線"}, "再考  該当路線なし: 東海道本線"},
+      {{"東京", "高崎", "東北線:どこか", "高崎線"}, "再考  該当接続駅なし: どこか"},
+      {{"東京", "大阪", "東海道線:新宿"}, "再考　新宿 は 東海道線 の接続駅ではありません"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = RunCalcOnRealData(c.args);
+    EXPECT_EQ(r.exitCode, 3) << c.message;
+    EXPECT_EQ(r.out, c.message + "\n");
+    std::vector<std::string> json = c.args;
+    json.insert(json.begin(), "--json");
+    const RunResult j = RunCalcOnRealData(json);
+    EXPECT_EQ(j.exitCode, 3);
+    const std::optional<Json> parsed = JsonReader::Parse(j.out);
+    ASSERT_TRUE(parsed) << j.out;
+    EXPECT_EQ((*parsed)["message"].text, c.message);
+    EXPECT_TRUE((*parsed)["route"].IsNull());
+  }
+}
+
+TEST(CalcArgumentsTest, AWrongCommandLineExits2WithTheUsage) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"東京"},
+      {"--bogus", "東京", "大阪"},
+      {"--pick", "0", "東京", "大阪"},
+      {"--pick", "1,x", "東京", "大阪"},
+      {"--pick"},
+      {"--json=yes", "東京", "大阪"},
+      {"--sjis", "東京", "大阪"},
+      {"--batch", "x.tsv", "東京", "大阪"},
+      {"--batch", "x.tsv", "--pick", "1"},
+      {"--timing", "東京", "大阪"},
+      {"--data"},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const std::string& a : args) shown += a + " ";
+    const RunResult r = RunCalc(args);
+    EXPECT_EQ(r.exitCode, 2) << shown;
+    EXPECT_NE(r.err.find("使い方: tavo-calc"), std::string::npos) << shown << ": " << r.err;
+    EXPECT_TRUE(r.out.empty()) << shown;
+  }
+  const RunResult help = RunCalc({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("使い方: tavo-calc"), std::string::npos);
+}
+
+TEST(CalcArgumentsTest, AnEmptyRowIsABadArgument) {
+  if (!RealDataAvailable()) GTEST_SKIP() << "the compiled railway data set is not in " << RealDataDir();
+  const RunResult r = RunCalcOnRealData({"東京", "大阪", ":名古屋"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("経路の行が空です: 行 1"), std::string::npos) << r.err;
+}
+
+TEST(CalcDataTest, AMissingOrUnusableDataSetExits1) {
+  TempDir empty;
+  RunResult r = RunCalc({"--data", empty.dir(), "東京", "大阪"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("データファイルエラー"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("TAVO_SD.CSV"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.out.empty());
+
+  r = RunCalc({"--data", empty.file("nowhere"), "東京", "大阪"});
+  EXPECT_EQ(r.exitCode, 1);
+
+  // A data set that loads but lacks the lines and stations the tariff's
+  // rule tables name cannot be used for a calculation either.
+  TempDir small;
+  WriteEntryDataSet(small, EntryNetwork());
+  r = RunCalc({"--data", small.dir(), "中央", "北浜"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("データファイルエラー"), std::string::npos) << r.err;
+}
+
+TEST_F(CalcQuestionsTest, ABrokenDataFileExits1) {
+  // The compiled data set with its junction table cut short.
+  TempDir copy;
+  for (const auto& entry : std::filesystem::directory_iterator(RealDataDir()))
+    if (entry.path().filename().string().rfind("TAVO_", 0) == 0)
+      std::filesystem::copy_file(entry.path(), copy.path() / entry.path().filename());
+  std::filesystem::resize_file(copy.path() / "TAVO_CS.DAT", 7);
+  const RunResult r = RunCalc({"--data", copy.dir(), "東京", "大阪", "東海道線"});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_NE(r.err.find("データファイルエラー"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace tavo::test
