@@ -69,15 +69,25 @@ TEST(FareTableKind, ShortRouteRuleStopsAtTenKilometres) {
 
 TEST(FareTableKind, BrtOnlyHasNoFareTable) {
   TAVO_REQUIRE_REAL_DATA();
-  SetRoute({"気仙沼線", "柳津", {}, "気仙沼"});
-  RouteRecord& r = CurrentRoute();
-  r.ek = {};
-  r.kk = {};
-  r.ek[kCompanyBrt] = r.kk[kCompanyBrt] = 550;
-  EXPECT_EQ(FareTableKind(), -1);
-  // One railway kilometre in the route gives a normal kind.
-  r.ek[0] = r.kk[0] = 10;
-  EXPECT_NE(FareTableKind(), -1);
+  // The data set keeps the BRT as stretches of the 気仙沼線 (柳津–気仙沼)
+  // and the 大船渡線 (気仙沼–盛): a route has no fare table only when every
+  // row runs on them from end to end.
+  struct Case {
+    const char* what;
+    NamedRoute route;
+    bool brtOnly;
+  } cases[] = {
+      {"気仙沼線 BRT from its first stop", {"気仙沼線", "柳津", {}, "気仙沼"}, true},
+      {"two BRT lines", {"気仙沼線", "本吉", {{"気仙沼", "大船渡線"}}, "陸前高田"}, true},
+      {"railway up to the first BRT stop", {"気仙沼線", "前谷地", {}, "柳津"}, false},
+      {"railway on into the BRT", {"気仙沼線", "和渕", {}, "陸前横山"}, false},
+      {"BRT, then the 大船渡線 railway", {"気仙沼線", "本吉", {{"気仙沼", "大船渡線"}}, "千厩"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetRoute(c.route);
+    EXPECT_EQ(FareTableKind() == -1, c.brtOnly) << test::RowsText();
+  }
 }
 
 TEST(FareTableKind, EndSegmentAreaFlags) {

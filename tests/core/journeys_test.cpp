@@ -14,6 +14,7 @@
 #include "engine/calc_fare.h"
 #include "engine/suburban.h"
 #include "engine_route_by_name.h"
+#include "entry/report.h"
 #include "fare/fare_lines.h"
 
 namespace tavo {
@@ -108,6 +109,94 @@ TEST_F(JourneyTest, PublishedAndHandWorkedFares) {
       {"前谷地 → 気仙沼 (BRT)", {"前谷地", {{"気仙沼線", ""}}, "気仙沼"}, 175, 1500, 740, 0, 1},
   };
   for (const Journey& j : journeys) Check(j);
+}
+
+// The 気仙沼線 BRT (柳津–気仙沼) and the 大船渡線 BRT (気仙沼–盛) are kept
+// as BRT stretches of their railway lines. Their kilometres are priced
+// apart on the local-line table: one BRT fare, or two when the journey
+// leaves on the BRT, takes the railway and comes back onto the BRT. A
+// journey with the BRT at one end only and the railway within the
+// sections around it has 100 yen taken off the JR fare.
+TEST_F(JourneyTest, BrtFaresAndTheThroughDiscount) {
+  struct Case {
+    const char* what;
+    RouteByName route;
+    KmTenths km;                      // JR railway (ttlek)
+    KmTenths brtKm;                   // ek[8]
+    std::vector<std::int32_t> brt;    // the BRT fares, yen
+    std::int32_t jr;                  // the JR fare, yen
+    std::string_view fareLine;        // the report's one-way fare line
+    int validityDays;
+  };
+  const std::vector<Case> cases = {
+      // BRT 陸前横山–柳津 4.8 km on the local-line table (over 3 up to 6
+      // km): 190 yen. Railway 柳津–前谷地 17.5, 石巻線 12.8 and 東北線
+      // 小牛田–仙台 43.2 km: 73.5 km, fare-calculation 76.6 km on the trunk
+      // table, band 71-80 at 75 km x 16.2 = 1215 yen, up to 1220, with tax
+      // 1342, to 10 yen 1340. 仙台 lies in the section 仙台–有壁 and the
+      // 石巻線 in the middle sections: 100 yen off, 1240. Child 620 + 90.
+      {"陸前横山 → 仙台, the through discount",
+       {"陸前横山", {{"気仙沼線", "前谷地"}, {"石巻線", "小牛田"}, {"東北線", ""}}, "仙台"},
+       735, 48, {190}, 1240, "普通片道運賃　　　　　：大人  1430円  小児   710円", 1},
+      {"仙台 → 陸前横山, the same the other way",
+       {"仙台", {{"東北線", "小牛田"}, {"石巻線", "前谷地"}, {"気仙沼線", ""}}, "陸前横山"},
+       735, 48, {190}, 1240, "普通片道運賃　　　　　：大人  1430円  小児   710円", 1},
+      // 一ノ関 is beyond 有壁: no discount. Railway 80.4 km, fare-calculation
+      // 83.5 km, band 81-90 at 85 km x 16.2 = 1377 yen, up to 1380, with
+      // tax 1518, to 10 yen 1520; child 760 + 90.
+      {"陸前横山 → 一ノ関, the railway end outside the sections",
+       {"陸前横山", {{"気仙沼線", "前谷地"}, {"石巻線", "小牛田"}, {"東北線", ""}}, "一ノ関"},
+       804, 48, {190}, 1520, "普通片道運賃　　　　　：大人  1710円  小児   850円", 1},
+      // The BRT from 盛 (大船渡線 43.7 km) on through 気仙沼 (気仙沼線 55.3
+      // km): 99.0 km, 92-100 km on the local-line table: 1880 yen. Railway
+      // 柳津–前谷地 17.5 and 石巻線 前谷地–石巻 15.1 km, local lines only:
+      // 33 km as 36.3 km on the trunk table, band 36-40 at 38 km x 16.2 =
+      // 615.6 yen, up to 620, with tax 682, to 10 yen 680; 100 yen off:
+      // 580. Over 100 km with the BRT: student 460 + 1500. 2 days.
+      {"盛 → 石巻, BRT at the departure end over two lines",
+       {"盛", {{"大船渡線", "気仙沼"}, {"気仙沼線", "前谷地"}, {"石巻線", ""}}, "石巻"},
+       326, 990, {1880}, 580, "普通片道運賃　　　　　：大人  2460円  小児  1230円  学割  1960円", 2},
+      // Railway at both ends, the BRT between: no discount. Railway 和渕–
+      // 柳津 14.3 and 大船渡線 気仙沼–千厩 22.2 km, local lines only: 37 km
+      // as 1.1 x 37 - 1 = 39.7 km, band 36-40 at 38 km: 680 yen. BRT 55.3
+      // km: 56 km as 61.6 km, band 61-70 at 65 km x 16.2 = 1053 yen, up to
+      // 1060, with tax 1166, to 10 yen 1170.
+      {"和渕 → 千厩, the BRT in the middle",
+       {"和渕", {{"気仙沼線", "気仙沼"}, {"大船渡線", ""}}, "千厩"},
+       365, 553, {1170}, 680, "普通片道運賃　　　　　：大人  1850円  小児   920円", 1},
+      // The BRT at both ends with the railway between: two BRT fares.
+      // 本吉–柳津 34.0 km as 37.4 km, band 36-40 at 38 km: 680 yen;
+      // 気仙沼–陸前高田 23.4 km, 24 km as 26.4 km, band 26-30 at 28 km x
+      // 16.2 = 453.6 yen, up to 460, with tax 506, to 10 yen 510. Railway
+      // 142.4 km, fare-calculation 151.7 km, band 141-160 at 150 km x 16.2
+      // = 2430 yen, to 100 yen 2400, with tax 2640; both ends on the BRT:
+      // no discount. Child 1320 + 340 + 250; student 2110 + 540 + 400.
+      // 142.4 + 57.4 = 199.8 km: 2 days.
+      {"本吉 → 陸前高田 round by 小牛田 and 一ノ関, two BRT fares",
+       {"本吉", {{"気仙沼線", "前谷地"}, {"石巻線", "小牛田"}, {"東北線", "一ノ関"}, {"大船渡線", ""}}, "陸前高田"},
+       1424, 574, {680, 510}, 2640, "普通片道運賃　　　　　：大人  3830円  小児  1910円  学割  3050円", 2},
+      // BRT only, over both lines: 本吉–気仙沼 21.3 and 気仙沼–陸前高田 23.4
+      // km, one fare: 45 km as 49.5 km, band 46-50 at 48 km x 16.2 = 777.6
+      // yen, up to 780, with tax 858, to 10 yen 860. No JR fare table.
+      {"本吉 → 陸前高田 by 気仙沼, BRT only",
+       {"本吉", {{"気仙沼線", "気仙沼"}, {"大船渡線", ""}}, "陸前高田"},
+       0, 447, {860}, 0, "普通片道運賃　　　　　：大人   860円  小児   430円", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Price(c.route));
+    const RouteRecord& r = CurrentRoute();
+    const datamixhoi& d = CurrentResult();
+    EXPECT_EQ(r.ek[0], c.km);
+    EXPECT_EQ(r.ek[kCompanyBrt], c.brtKm);
+    EXPECT_EQ(CompanyKmLine(r, kCompanyBrt), "  JR東 BRT線営業キロ:" + KmText(c.brtKm) + "km");
+    ASSERT_EQ(d.brtFareCount, static_cast<std::int32_t>(c.brt.size()));
+    for (std::size_t i = 0; i < c.brt.size(); ++i) EXPECT_EQ(d.brtFares[i + 1] * 10, c.brt[i]) << i + 1;
+    EXPECT_EQ(d.jrFare * 10, c.jr);
+    EXPECT_EQ(d.fareKind == -1, c.km == 0);
+    EXPECT_EQ(d.fareLines[1], c.fareLine);
+    EXPECT_EQ(d.validityDays, c.validityDays);
+  }
 }
 
 TEST_F(JourneyTest, RoundTripOver600KmIsDiscounted) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <iostream>
 
 #include "data/connection_tables.h"
@@ -94,19 +95,36 @@ std::optional<RowStretch> RowStretchOf(const RouteRecord& r, int k) {
   return RowStretch{line, *a, *b};
 }
 
-bool RowOnBrt(const RouteRecord& r, int k) {
-  if (k < 1 || k > Rows(r)) return false;
+RowBrt RowBrtPart(const RouteRecord& r, int k) {
+  if (k < 1 || k > Rows(r)) return {};
   const LineCode line = r.v[At(k)].line;
-  if (ClassOfLine(line) == kLineClassBrt || CompanyOfLine(line) == kCompanyBrt) return true;
   const auto s = RowStretchOf(r, k);
-  if (!s) return false;
+  if (ClassOfLine(line) == kLineClassBrt || CompanyOfLine(line) == kCompanyBrt)
+    return {s ? std::abs(s->to - s->from) : 0, true, true, true};
+  if (!s) return {};
   const KmTenths lo = std::min(s->from, s->to);
   const KmTenths hi = std::max(s->from, s->to);
+  const bool up = s->from < s->to;
+  RowBrt part;
   for (const OwnerStretch& o : OwnerStretches(line)) {
     if (o.company != kCompanyBrt) continue;
-    if (std::max(lo, std::min(o.from, o.to)) < std::min(hi, std::max(o.from, o.to))) return true;
+    const KmTenths olo = std::min(o.from, o.to);
+    const KmTenths ohi = std::max(o.from, o.to);
+    const KmTenths from = std::max(lo, olo);
+    const KmTenths to = std::min(hi, ohi);
+    if (from >= to) continue;
+    part.km += to - from;
+    // The first and the last bit of the row, in the order of travel.
+    if (up ? (olo <= s->from && s->from < ohi) : (olo < s->from && s->from <= ohi)) part.leaves = true;
+    if (up ? (olo < s->to && s->to <= ohi) : (olo <= s->to && s->to < ohi)) part.reaches = true;
   }
-  return false;
+  part.whole = hi > lo && part.km >= hi - lo;
+  return part;
+}
+
+bool RowOnBrt(const RouteRecord& r, int k) {
+  const RowBrt part = RowBrtPart(r, k);
+  return part.whole || part.km > 0;
 }
 
 AnalysisVerdict AnalyseRoute() {

@@ -68,6 +68,19 @@ struct RowStretch {
 };
 std::optional<RowStretch> RowStretchOf(const RouteRecord& route, int k);
 
+// The part of route row k (1..nov) that runs on the BRT: a BRT line, or
+// the stretches of a railway line that the data set gives to the BRT
+// (the 気仙沼線 and 大船渡線 BRT). A row on a BRT line is on it from end to
+// end; a row whose stretch the tables cannot place, or outside 1..nov, has
+// no BRT part.
+struct RowBrt {
+  KmTenths km = 0;       // operating kilometres on the BRT
+  bool leaves = false;   // the row sets out from its first point on the BRT
+  bool reaches = false;  // the row arrives at its last point on the BRT
+  bool whole = false;    // the whole row runs on the BRT
+};
+RowBrt RowBrtPart(const RouteRecord& route, int k);
+
 // Whether route row k travels a BRT line or a stretch of a line that the
 // data set gives to the BRT.
 bool RowOnBrt(const RouteRecord& route, int k);

@@ -8,6 +8,7 @@
 #include "data/connection_tables.h"
 #include "data/fare_files.h"
 #include "data/line_extras.h"
+#include "engine/analyse.h"
 #include "engine/rules_assembly.h"
 #include "engine/rules_suburban.h"
 #include "fare/fare_kind_util.h"
@@ -25,7 +26,6 @@ std::size_t Sections(const RouteRecord& r) {
   return static_cast<std::size_t>(std::clamp<int>(r.nols, 0, kMaxSections));
 }
 
-bool IsBrtLine(LineCode line) { return ClassOfLine(line) == kLineClassBrt; }
 bool IsShinkansenLine(LineCode line) { return ClassOfLine(line) == kLineClassShinkansen; }
 
 std::optional<KmTenths> PositionOn(LineCode line, ConnectingStationCode cs) {
@@ -34,33 +34,12 @@ std::optional<KmTenths> PositionOn(LineCode line, ConnectingStationCode cs) {
   return p->operating;
 }
 
-// The stretch of its line that route row k travels (operating positions,
-// either order); nothing when a position is missing from the tables.
-struct Travelled {
-  LineCode line = 0;
-  KmTenths a = 0;
-  KmTenths b = 0;
-};
-std::optional<Travelled> RowTravel(const RouteRecord& r, std::size_t k) {
-  const std::size_t nov = Rows(r);
-  if (k < 1 || k > nov) return std::nullopt;
-  if (nov == 1) return Travelled{r.ssl, r.ssn, r.dsn};
-  if (k == 1) {
-    const std::optional<KmTenths> p = PositionOn(r.ssl, r.v[1].station);
-    if (!p) return std::nullopt;
-    return Travelled{r.ssl, r.ssn, *p};
-  }
-  if (k == nov) {
-    const std::optional<KmTenths> p = PositionOn(r.dsl, r.v[nov - 1].station);
-    if (!p) return std::nullopt;
-    return Travelled{r.dsl, *p, r.dsn};
-  }
-  const LineCode line = r.v[k].line;
-  const std::optional<KmTenths> a = PositionOn(line, r.v[k - 1].station);
-  const std::optional<KmTenths> b = PositionOn(line, r.v[k].station);
-  if (!a || !b) return std::nullopt;
-  return Travelled{line, *a, *b};
-}
+int Row(std::size_t k) { return static_cast<int>(k); }
+
+// The route sets out from its departure station on the BRT, or arrives at
+// its arrival station on it.
+bool StartsOnBrt(const RouteRecord& r) { return Rows(r) >= 1 && RowBrtPart(r, 1).leaves; }
+bool EndsOnBrt(const RouteRecord& r) { return Rows(r) >= 1 && RowBrtPart(r, Row(Rows(r))).reaches; }
 
 bool SamePair(ConnectingStationCode x, ConnectingStationCode y, ConnectingStationCode a,
               ConnectingStationCode b) {
@@ -81,21 +60,16 @@ int IcAreaOfPoint(LineCode line, KmTenths p) {
   return 0;
 }
 
-bool BrtEndSection(LineCode line, KmTenths a, KmTenths b) {
-  if (IsBrtLine(line)) return true;
-  for (const LineSpan& s : ResolvedAssemblyRules().brtEndSections) {
-    if (SpanContains(s, line, a, b)) return true;
-  }
-  return false;
-}
-
-bool BrtMiddleSection(const RouteRecord& r, std::size_t k) {
-  const LineCode line = r.v[k].line;
-  if (IsBrtLine(line)) return true;
-  const std::optional<Travelled> t = RowTravel(r, k);
+// Route row k lies in one of the sections around the BRT that the through
+// discount allows (end rows and middle rows have their own lists). A row
+// on the BRT does: the railway of the two lines that the BRT continues
+// (気仙沼線 前谷地–柳津, 大船渡線 一ノ関–気仙沼) is in both lists whole.
+bool InBrtSections(const RouteRecord& r, std::size_t k, const std::vector<LineSpan>& sections) {
+  if (RowOnBrt(r, Row(k))) return true;
+  const std::optional<RowStretch> t = RowStretchOf(r, Row(k));
   if (!t) return false;
-  for (const LineSpan& s : ResolvedAssemblyRules().brtMiddleSections) {
-    if (SpanContains(s, line, t->a, t->b)) return true;
+  for (const LineSpan& s : sections) {
+    if (SpanContains(s, t->line, t->from, t->to)) return true;
   }
   return false;
 }
@@ -119,10 +93,13 @@ void BrtFares(const RouteRecord& r, datamixhoi& d) {
   const KmTenths brt = r.ek[kCompanyBrt];
   if (brt <= 0) return;
   const std::size_t nov = Rows(r);
-  if (IsBrtLine(r.ssl) && IsBrtLine(r.dsl) && nov >= 3 && !IsBrtLine(r.v[2].line)) {
-    if (const std::optional<KmTenths> p1 = PositionOn(r.ssl, r.v[1].station)) {
-      const KmTenths d1 = std::abs(r.ssek - *p1);
-      const KmTenths d2 = brt - d1;
+  // The BRT at both ends with the railway between, the first row's BRT
+  // not running on into the second row: each end is a BRT journey of its
+  // own. The first is the BRT part of the first row, the second the rest.
+  if (nov >= 3 && StartsOnBrt(r) && EndsOnBrt(r) && !RowOnBrt(r, 2)) {
+    const KmTenths d1 = RowBrtPart(r, 1).km;
+    const KmTenths d2 = brt - d1;
+    if (d1 > 0 && d2 > 0) {
       d.brtFares[1] = JRFare(kFareBaseLocal, d1 / 10.0);
       d.brtFares[2] = JRFare(kFareBaseLocal, d2 / 10.0);
       d.brtFareCount = 2;
@@ -136,13 +113,13 @@ void BrtFares(const RouteRecord& r, datamixhoi& d) {
 bool BrtDiscountEligible(const RouteRecord& r, const datamixhoi& d) {
   const std::size_t nov = Rows(r);
   if (nov <= 1 || r.ek[kCompanyBrt] <= 0 || r.ek[0] <= 0 || d.brtFareCount <= 0) return false;
-  if (IsBrtLine(r.v[1].line) == IsBrtLine(r.v[nov].line)) return false;
-  const std::optional<KmTenths> p1 = PositionOn(r.ssl, r.v[1].station);
-  const std::optional<KmTenths> p2 = PositionOn(r.dsl, r.v[nov - 1].station);
-  if (!p1 || !p2) return false;
-  if (!BrtEndSection(r.ssl, r.ssek, *p1) || !BrtEndSection(r.dsl, r.dsek, *p2)) return false;
+  // The BRT at exactly one end of the route.
+  if (StartsOnBrt(r) == EndsOnBrt(r)) return false;
+  const AssemblyRules& rules = ResolvedAssemblyRules();
+  if (!InBrtSections(r, 1, rules.brtEndSections) || !InBrtSections(r, nov, rules.brtEndSections))
+    return false;
   for (std::size_t k = 2; k < nov; ++k) {
-    if (!BrtMiddleSection(r, k)) return false;
+    if (!InBrtSections(r, k, rules.brtMiddleSections)) return false;
   }
   return true;
 }
@@ -198,10 +175,10 @@ std::int32_t ComputeFixedAdditions(const RouteRecord& r, std::array<std::int16_t
     if (a.slot < 1 || a.slot > 4 || done[static_cast<std::size_t>(a.slot)]) continue;
     if (a.stretch.whole) continue;
     for (std::size_t k = 1; k <= nov; ++k) {
-      const std::optional<Travelled> t = RowTravel(r, k);
+      const std::optional<RowStretch> t = RowStretchOf(r, Row(k));
       if (!t || t->line != a.stretch.line) continue;
-      const KmTenths lo = std::min(t->a, t->b);
-      const KmTenths hi = std::max(t->a, t->b);
+      const KmTenths lo = std::min(t->from, t->to);
+      const KmTenths hi = std::max(t->from, t->to);
       if (lo <= a.stretch.lo && a.stretch.hi <= hi && lo < hi) {
         additions[static_cast<std::size_t>(a.slot)] = static_cast<std::int16_t>(a.amount);
         done[static_cast<std::size_t>(a.slot)] = true;

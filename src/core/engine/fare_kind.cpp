@@ -5,6 +5,7 @@
 
 #include "data/connection_tables.h"
 #include "data/line_extras.h"
+#include "engine/analyse.h"
 #include "engine/records.h"
 
 namespace tavo {
@@ -34,8 +35,6 @@ KindClass ClassForKind(LineCode line) {
   }
 }
 
-bool IsBrtLine(LineCode line) { return ClassOfLine(line) == kLineClassBrt || CompanyOfLine(line) == kCompanyBrt; }
-
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
 }  // namespace
@@ -57,14 +56,12 @@ int FareTableKind() {
   const RouteRecord& route = CurrentRoute();
   const int nov = std::clamp<int>(route.nov, 0, kMaxRouteRows);
 
-  // 1. BRT only: no JR fare table. A data set may keep the BRT as lines of
-  // their own or as BRT-owned stretches of a railway line; either way the
-  // route has no kilometres but BRT ones.
+  // 1. BRT only: no JR fare table. Every row runs on the BRT from end to
+  // end, on a BRT line or on the BRT stretches of a railway line.
   if (nov >= 1) {
     bool allBrt = true;
-    for (int k = 1; k <= nov && allBrt; ++k) allBrt = IsBrtLine(route.v[At(k)].line);
+    for (int k = 1; k <= nov && allBrt; ++k) allBrt = RowBrtPart(route, k).whole;
     if (allBrt) return -1;
-    if (route.ek[kCompanyBrt] > 0 && route.ek[0] == 0 && route.ek[kCompanyThirdSector] == 0) return -1;
   }
 
   // 2., 3. The end stretches.
