@@ -13,10 +13,14 @@
 //
 // The data set is taken from the build's bin/ directory (where the
 // tavo_data target compiles it), or from the directory named by the
-// environment variable TAVO_BENCH_DATA.
+// environment variable TAVO_BENCH_DATA. When TAVO_BENCH_REPORTS names a
+// file, the report of every route is written there before the timing, so
+// that a change made for speed can be checked to leave every figure as it
+// was.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -188,7 +192,9 @@ bool Enter(const BenchRoute& route, EnteredRoute* out, std::string* why) {
 }
 
 // Prices one entered route; the report text's length (0 when refused).
-std::size_t Price(const EnteredRoute& route) {
+// Kept out of line so that a profiler can collect exactly the pricing
+// (valgrind --tool=callgrind --toggle-collect='*Price(*').
+[[gnu::noinline]] std::size_t Price(const EnteredRoute& route) {
   ResetCalculation();
   CurrentRoute() = route.record;
   const CompleteRouteOutcome out = CompleteRoute();
@@ -199,6 +205,7 @@ struct Setup {
   bool ok = false;
   std::string error;
   std::vector<EnteredRoute> routes;
+  std::string reports;  // every route's report, in set order
 };
 
 // Loads the data set, resolves the rule tables, enters every route and
@@ -239,7 +246,16 @@ const Setup& TheSetup() {
         s.error = std::string(route.name) + ": not reported: " + out.message;
         return s;
       }
+      s.reports += "==== " + std::string(route.name) + "\n" + out.report;
       s.routes.push_back(std::move(entered));
+    }
+    if (const char* file = std::getenv("TAVO_BENCH_REPORTS"); file != nullptr && *file != '\0') {
+      std::ofstream reports(file, std::ios::binary);
+      reports << s.reports;
+      if (!reports) {
+        s.error = std::string("cannot write the reports to ") + file;
+        return s;
+      }
     }
     s.ok = true;
     return s;

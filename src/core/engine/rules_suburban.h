@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/line_extras.h"
 #include "data/types.h"
 #include "engine/rule_names.h"
 
@@ -33,7 +34,8 @@ inline bool SpanContains(const LineSpan& s, LineCode l, KmTenths a, KmTenths b) 
 
 // ---- the suburban sections ---------------------------------------------------
 
-inline constexpr int kSuburbanSectionCount = 5;
+// The sections are the areas of the data set (data/line_extras.h).
+inline constexpr int kSuburbanSectionCount = kSuburbanAreaCount;
 
 // What distinguishes one section from another for the fare. The section
 // numbers are those of the suburban network in the data set (the areas of
