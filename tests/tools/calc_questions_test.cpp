@@ -129,6 +129,17 @@ TEST_F(CalcQuestionsTest, RefusalsPrintTheMessageAndExit3) {
   }
 }
 
+TEST_F(CalcQuestionsTest, WhatTheUserTypedIsEscapedInJson) {
+  // Quotes, backslashes and control characters are escaped; bytes that are
+  // not UTF-8 become U+FFFD, so the line stays valid JSON.
+  const RunResult r = RunCalcOnRealData({"--json", "東京", "a\"b\\c\x01\t\xff"});
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_NE(r.out.find("a\\\"b\\\\c\\u0001\\t\xEF\xBF\xBD"), std::string::npos) << r.out;
+  const std::optional<Json> j = JsonReader::Parse(r.out);
+  ASSERT_TRUE(j) << r.out;
+  EXPECT_EQ((*j)["message"].text, "再考  該当駅なし: a\"b\\c\x01\t\xEF\xBF\xBD");
+}
+
 TEST(CalcArgumentsTest, AWrongCommandLineExits2WithTheUsage) {
   const std::vector<std::vector<std::string>> cases = {
       {},
