@@ -38,6 +38,22 @@ TEST_F(CalcQuestionsTest, AQuestionExitsWithItsChoicesAndPickAnswersIt) {
   EXPECT_EQ(RunCalcOnRealData({"新宿", "おおくぼ", "--pick=2"}).out, answered.out);
 }
 
+// A place name typed in kanji finds the stations shown with a line prefix:
+// 高松 is both "(讃)高松" (予讃線) and "(七)高松" (七尾線).
+TEST_F(CalcQuestionsTest, AKanjiNameFindsTheStationsShownWithALinePrefix) {
+  const RunResult asked = RunCalcOnRealData({"高松", "松山"});
+  EXPECT_EQ(asked.exitCode, 3);
+  const std::vector<std::string> lines = SplitLines(asked.out);
+  ASSERT_EQ(lines.size(), 3u) << asked.out;
+  EXPECT_EQ(lines[0], "発着駅候補");
+  EXPECT_NE(asked.out.find("(讃)高松"), std::string::npos) << asked.out;
+  EXPECT_NE(asked.out.find("(七)高松"), std::string::npos) << asked.out;
+  const std::string pick = lines[1].find("(讃)高松") != std::string::npos ? "1" : "2";
+  const RunResult answered = RunCalcOnRealData({"--pick", pick, "高松", "松山"});
+  ASSERT_EQ(answered.exitCode, 0) << answered.out << answered.err;
+  EXPECT_EQ(SplitLines(answered.out).at(0), "(讃)高松 → 松山");
+}
+
 TEST_F(CalcQuestionsTest, QuestionsOfTheCalculationAreAnsweredInOrder) {
   // The line typed as a reading is asked first, then the connecting
   // station where the route leaves 山手線 for 中央線.

@@ -9,6 +9,15 @@ namespace {
 
 constexpr std::string_view kNameSeparator = "・";
 
+// The name without a leading line prefix in parentheses: "(讃)高松" → "高松";
+// empty when the name has no prefix.
+std::string_view BaseName(std::string_view name) {
+  if (name.empty() || name.front() != '(') return {};
+  const std::size_t close = name.find(')');
+  if (close == std::string_view::npos || close + 1 >= name.size()) return {};
+  return name.substr(close + 1);
+}
+
 bool EndsWith(std::string_view text, std::string_view ending) {
   return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
 }
@@ -50,6 +59,7 @@ void NameIndex::Build() {
   linesByPartName_.clear();
   connectingByName_.clear();
   stationLookups_.clear();
+  namesByBase_.clear();
 
   // Stations of one name in master order, at most 8: the lines a chosen
   // station keeps.
@@ -60,6 +70,10 @@ void NameIndex::Build() {
     if (rec.name.empty() || rec.lineCode == 0) continue;
     int& n = used[rec.name];
     if (n >= kMaxChosenCandidates) continue;
+    if (n == 0) {
+      if (const std::string_view base = BaseName(rec.name); !base.empty())
+        namesByBase_[std::string(base)].push_back(rec.name);
+    }
     StationGroup& group = stationsByName_[rec.name];
     group[static_cast<std::size_t>(++n)] = std::move(rec);
   }
@@ -84,6 +98,11 @@ const StationLookup& NameIndex::LookUpStation(const std::string& text) {
   if (const auto named = stationsByName_.find(text); named != stationsByName_.end()) {
     out.entries.push_back(text);
     out.groups.push_back(named->second);
+  } else if (const auto based = namesByBase_.find(text); based != namesByBase_.end()) {
+    for (const std::string& name : based->second) {
+      out.entries.push_back(name);
+      out.groups.push_back(stationsByName_.at(name));
+    }
   } else {
     out = LookUpByReading(text);
   }

@@ -59,6 +59,9 @@ class NameIndex {
   std::unordered_map<std::string, std::vector<LineCode>> linesByName_;
   std::unordered_map<std::string, std::vector<LineCode>> linesByPartName_;
   std::unordered_map<std::string, std::vector<ConnectingStationCode>> connectingByName_;
+  // Displayed names without their line prefix ("(讃)高松" under "高松"),
+  // so that a place name typed in kanji finds every station of that name.
+  std::unordered_map<std::string, std::vector<std::string>> namesByBase_;
   std::unordered_map<std::string, StationLookup> stationLookups_;
 };
 
