@@ -20,6 +20,8 @@ struct ConnectionState {
   std::vector<ConnectionRecord> records{ConnectionRecord{}};  // [0] unused
   std::array<int, kJunctionStartWords + 1> junctionStart{};   // [1..220]
   std::vector<JunctionEntry> junctions{JunctionEntry{}};      // [0] unused
+  // slotOf[line * (kMaxConnectingStation + 1) + station]: the record's slot, 0 = none.
+  std::vector<std::int16_t> slotOf;
 };
 
 ConnectionState& State() {
@@ -85,7 +87,14 @@ DataStatus LoadConnectionKmTable() {
     if (i > 1 && !Less(recs[static_cast<std::size_t>(i) - 1], r.lineCode, r.stationCode))
       return DataFileInvalid(path, RecordText(i) + " out of order");
   }
+  std::vector<std::int16_t> slotOf(static_cast<std::size_t>(kMaxLine + 1) * (kMaxConnectingStation + 1), 0);
+  for (int i = n; i >= 1; --i) {
+    const ConnectionRecord& r = recs[static_cast<std::size_t>(i)];
+    slotOf[static_cast<std::size_t>(r.lineCode) * (kMaxConnectingStation + 1) + static_cast<std::size_t>(r.stationCode)] =
+        static_cast<std::int16_t>(i);
+  }
   State().records = std::move(recs);
+  State().slotOf = std::move(slotOf);
   return DataOk();
 }
 
@@ -142,7 +151,11 @@ bool HasConnection(LineCode lineCode, ConnectingStationCode stationCode) {
 
 std::optional<KmPair> TryCStoKm(LineCode lineCode, ConnectingStationCode stationCode) {
   if (!IsValidLineCode(lineCode) || !IsValidConnectingStationCode(stationCode)) return std::nullopt;
-  const ConnectionRecord r = ReadConnectionRecord(Narrow(lineCode, stationCode));
+  const ConnectionState& st = State();
+  if (st.slotOf.empty()) return std::nullopt;
+  const int slot = st.slotOf[static_cast<std::size_t>(lineCode) * (kMaxConnectingStation + 1) + static_cast<std::size_t>(stationCode)];
+  if (slot == 0) return std::nullopt;
+  const ConnectionRecord r = st.records[static_cast<std::size_t>(slot)];
   if (r.lineCode != lineCode || r.stationCode != stationCode) return std::nullopt;
   return KmPair{r.operatingPosition, r.convertedPosition};
 }

@@ -179,7 +179,7 @@ void ShinkansenToParallel() {
     const int d2 = Direction(t.line, t.from, t.to);
     if (d1 != 0 && d2 != 0 && d1 != d2) ReversalFound() = true;
   }
-  RebuildRouteFromSections();
+  RebuildRouteFromSections();  // always: the rebuild also normalises the entered rows
 }
 
 // ---- alternative paths -------------------------------------------------------------
@@ -229,6 +229,7 @@ int FindPath(const RouteRecord& r, const std::vector<SegmentEntry>& path) {
 
 void AlternativePaths() {
   RouteRecord& r = CurrentRoute();
+  bool changed = false;
   for (const AlternativePath& rule : Rules().alternatives) {
     const int n = static_cast<int>(rule.p.size());
     bool reversed = false;
@@ -249,9 +250,12 @@ void AlternativePaths() {
     for (const PathLeg& l : rule.pLegs) ok = Check_SD(l.line, l.from, false, l.to) && ok;
     for (const PathLeg& l : rule.qLegs) ok = Check_SD(l.line, l.from, true, l.to) && ok;
     if (!ok) continue;
-    if (ReplaceSections(k, n, reversed ? Reversed(rule.q) : rule.q) && rule.flag != 0) SetSectionFlag(rule.flag);
+    if (ReplaceSections(k, n, reversed ? Reversed(rule.q) : rule.q)) {
+      changed = true;
+      if (rule.flag != 0) SetSectionFlag(rule.flag);
+    }
   }
-  RebuildRouteFromSections();
+  if (changed) RebuildRouteFromSections();
 }
 
 // ---- 東京大環状線 -----------------------------------------------------------------
@@ -272,6 +276,7 @@ bool TokyoGreatLoop() {
   };
 
   bool ok = true;
+  bool changed = false;
   const int nols = Nols(r);
   if (nols >= 1 && !endInside(r.ssl, r.ssn, r.sscs, 1) && !endInside(r.dsl, r.dsn, r.dscs, nols)) {
     // The runs of inside sections among the middle ones.
@@ -307,12 +312,12 @@ bool TokyoGreatLoop() {
           ok = false;
         } else {
           std::vector<SegmentEntry> with(found->legs.begin(), found->legs.end());
-          ReplaceSections(first, last - first + 1, turned ? Reversed(with) : with);
+          changed = ReplaceSections(first, last - first + 1, turned ? Reversed(with) : with);
         }
       }
     }
   }
-  RebuildRouteFromSections();
+  if (changed) RebuildRouteFromSections();
   return ok;
 }
 

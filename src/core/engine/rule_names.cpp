@@ -161,8 +161,8 @@ ConnectingStationCode ConnectingStationByName(LineCode line, std::string_view st
 }
 
 std::optional<KmTenths> ConnectingStationPosition(LineCode line, ConnectingStationCode cs) {
-  for (const ConnectionRecord& r : RecordsOf(line))
-    if (r.stationCode == cs) return r.operatingPosition;
+  // The table is sorted by (line, station): one binary search.
+  if (const std::optional<KmPair> p = TryCStoKm(line, cs)) return p->operating;
   return std::nullopt;
 }
 
