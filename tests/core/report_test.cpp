@@ -24,6 +24,7 @@
 #include "entry/line_entry.h"
 #include "entry/report.h"
 #include "entry/station_search.h"
+#include "engine_route_by_name.h"
 #include "entry_fixture.h"
 #include "test_support.h"
 
@@ -54,33 +55,14 @@ std::string SjisToUtf8(const std::string& sjis) {
 
 // ---- on the compiled data set -------------------------------------------------------
 
-class RealReportTest : public ::testing::Test {
+class RealReportTest : public test::RealDataTest {
  protected:
-  static void SetUpTestSuite() {
-    const std::string dir = TAVO_DATA_DIR;
-    available_ = std::filesystem::exists(dir + "TAVO_SD.CSV") && LoadDataSet(dir).ok;
-    if (!available_) return;
-    DataDirectory() = dir;
-    missing_ = ResolveRuleTables();
-  }
-  static void TearDownTestSuite() {
-    ResetRuleTables();
-    ResetSourceLineNames();
-    ResetSuburbanNetwork();
-    ResetFareFiles();
-    ResetRailwayData();
-    DataDirectory().clear();
-  }
   void SetUp() override {
-    if (!available_) GTEST_SKIP() << "the compiled railway data set is not in " << TAVO_DATA_DIR;
+    test::RealDataTest::SetUp();
+    if (IsSkipped()) return;
     ASSERT_TRUE(missing_.empty()) << missing_.front();
     SetHooks(&hooks_);
     CurrentSettings() = Settings{};
-    ResetRouteRecord(CurrentRoute());
-    ResetResult(CurrentResult());
-    ClearRouteBuffers();
-    ResetCityZoneState();
-    ResetSuburbanState();
     ResetLineEntry();
     Completion() = {};
   }
@@ -130,8 +112,6 @@ class RealReportTest : public ::testing::Test {
   }
 
   RecordingHooks hooks_;
-  static inline bool available_ = false;
-  static inline std::vector<std::string> missing_;
 };
 
 TEST_F(RealReportTest, TokyoToOsakaOnTheTokaidoLineLineByLine) {
