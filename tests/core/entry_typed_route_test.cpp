@@ -76,9 +76,7 @@ struct TypedCase {
 };
 
 // Runs each case: entered without a question, and priced.
-void ExpectResolvedAndPriced(TypedRouteTest* t, RecordingHooks& hooks, const std::vector<TypedCase>& cases,
-                             std::string (*entered)()) {
-  (void)t;
+void ExpectResolvedAndPriced(RecordingHooks& hooks, const std::vector<TypedCase>& cases, std::string (*entered)()) {
   for (const TypedCase& c : cases) {
     SCOPED_TRACE(c.from + " " + c.to);
     ResetRouteRecord(CurrentRoute());
@@ -102,7 +100,7 @@ void ExpectResolvedAndPriced(TypedRouteTest* t, RecordingHooks& hooks, const std
 // lines: the connecting station where the row's line meets the next; the
 // end station on the first (last) row's line.
 TEST_F(TypedRouteTest, SharedStationNamesAreResolvedByTheLines) {
-  ExpectResolvedAndPriced(this, hooks_,
+  ExpectResolvedAndPriced(hooks_,
                           {
                               {"札幌", "新千歳空港", {"函館線:白石", "千歳線"}, "札幌 函館線:(函)白石 千歳線 新千歳空港"},
                               {"作並", "笈川", {"仙山線:仙台", "東北線:郡山", "磐越西線"},
@@ -187,7 +185,7 @@ TEST_F(TypedRouteTest, EveryConnectingStationByNameAndByReading) {
 // The codes of connecting stations that are also the numbers of the alias
 // line codes (札幌, 南千歳, 苫小牧 ...) are stations, never aliases.
 TEST_F(TypedRouteTest, AJunctionWhoseCodeIsInTheAliasRangeIsAStation) {
-  ExpectResolvedAndPriced(this, hooks_,
+  ExpectResolvedAndPriced(hooks_,
                           {
                               {"札幌", "苫小牧", {"千歳線:みなみちとせ", "千歳線"}, "札幌 千歳線:南千歳 千歳線 苫小牧"},
                               {"札幌", "苫小牧", {"千歳線:南千歳", "千歳線"}, "札幌 千歳線:南千歳 千歳線 苫小牧"},
@@ -204,19 +202,23 @@ TEST_F(TypedRouteTest, AJunctionWhoseCodeIsInTheAliasRangeIsAStation) {
 // section or branch entry that the junction or end station decides, and
 // 新幹線 alone when the end stations decide which.
 TEST_F(TypedRouteTest, LineNamesAsPeopleWriteThem) {
-  ExpectResolvedAndPriced(this, hooks_,
+  ExpectResolvedAndPriced(hooks_,
                           {
                               {"東京", "大阪", {"東海道本線"}, "東京 東海道線 大阪"},
                               {"東京", "大阪", {"東海道"}, "東京 東海道線 大阪"},
                               {"函館", "札幌", {"函館本線"}, "函館 函館線 札幌"},
                               {"品川", "田端", {"山手"}, "品川 山手線 田端"},
-                              {"上野", "成田", {"常磐線:我孫子", "成田線"}, "上野 常磐線:我孫子 成田線(我孫子-成田) 成田"},
+                              {"日暮里", "成田", {"常磐線:我孫子", "成田線"},
+                               "日暮里 常磐線:我孫子 成田線(我孫子-成田) 成田"},
                               {"我孫子", "成田", {"成田線"}, "我孫子 成田線(我孫子-成田) 成田"},
                               {"帯広", "釧路", {"根室本線"}, "帯広 根室線(新得-根室) 釧路"},
                               {"御茶ノ水", "錦糸町", {"総武線"}, "御茶ノ水 総武線(錦糸町-御茶ノ水) 錦糸町"},
                               {"東京", "仙台", {"新幹線"}, "東京 東北新幹線 仙台"},
-                              {"赤羽", "大宮", {"東北線:武蔵浦和", "武蔵野線"},
-                               "赤羽 東北線(武蔵浦和経由):武蔵浦和 武蔵野線 大宮"},
+                              {"赤羽", "西国分寺", {"東北線:武蔵浦和", "武蔵野線"},
+                               "赤羽 東北線(武蔵浦和経由):武蔵浦和 武蔵野線 西国分寺"},
+                              {"尾久", "赤羽", {"東北線"}, "尾久 東北線(尾久経由) 赤羽"},
+                              {"千葉", "御茶ノ水", {"総武線"}, "千葉 総武線 総武線(錦糸町-御茶ノ水) 御茶ノ水"},
+                              {"東京", "新大阪", {"新幹線"}, "東京 東海道・山陽新幹線 新大阪"},
                           },
                           &TypedRouteTest::EnteredRoute);
 }
@@ -240,8 +242,8 @@ TEST_F(TypedRouteTest, ReadingsAndSpellingsAsPeopleTypeThem) {
       {"tokyo", "東京"},      {"Tokyo", "東京"},       {"TOKYO", "東京"},      {"Tōkyō", "東京"},
       {"Osaka", "大阪"},      {"kyoto", "京都"},       {"Kyoto", "京都"},      {"shin-osaka", "新大阪"},
       {"Shin-Osaka", "新大阪"}, {"Sendai", "仙台"},    {"Shimbashi", "新橋"},  {"Ｔｏｋｙｏ", "東京"},
-      {"ｼﾝｼﾞｭｸ", "新宿"},    {"ｾﾝﾀﾞｲ", "仙台"},     {"竜ケ水", "竜ケ水"},   {"竜ヶ水", "竜ケ水"},
-      {"竜が水", "竜ケ水"},   {"碇ケ関", "碇ケ関"},    {"碇ヶ関", "碇ケ関"},
+      {"ｼﾝｼﾞｭｸ", "新宿"},    {"ｾﾝﾀﾞｲ", "仙台"},     {"竜ケ水", "竜ヶ水"},   {"竜ヶ水", "竜ヶ水"},
+      {"竜が水", "竜ヶ水"},   {"碇ケ関", "碇ヶ関"},    {"碇ヶ関", "碇ヶ関"},   {"御茶の水", "御茶ノ水"},
   };
   for (const Case& c : cases) {
     const StationNameMatch m = StationsForText(c.typed);
@@ -249,7 +251,7 @@ TEST_F(TypedRouteTest, ReadingsAndSpellingsAsPeopleTypeThem) {
     EXPECT_EQ(m.entries.front(), c.station) << c.typed;
   }
   // The whole journey by romaji: priced without a question.
-  ExpectResolvedAndPriced(this, hooks_,
+  ExpectResolvedAndPriced(hooks_,
                           {
                               {"tokyo", "Osaka", {"Tokaido"}, "東京 東海道線 大阪"},
                               {"Sendai", "shin-osaka", {"tohoku shinkansen:tokyo", "tokaido shinkansen"},

@@ -187,7 +187,7 @@ int ChooseStation(StationSide side, std::string_view text, bool exact) {
   if (!key.empty() && CollectStationCandidates(key, exact).entries.empty()) {
     // Not a reading as the search takes it: the displayed name (白石 for
     // (函)白石, 竜ヶ水), or romaji as Hepburn writes it (tokyo).
-    const StationNameMatch named = StationsForText(text);
+    const StationNameMatch named = StationsForText(text, !exact);
     if (!named.groups.empty()) {
       Hooks().SetMessage("");
       int choice = 1;

@@ -19,7 +19,7 @@ constexpr std::size_t At(int i) { return static_cast<std::size_t>(i); }
 constexpr std::string_view kLineEnding = "線";
 constexpr std::string_view kMainLineEnding = "本線";
 constexpr std::string_view kShinkansen = "新幹線";
-constexpr std::string_view kLineReadingEnding = "セン";
+constexpr std::string_view kLineReadingEnding = "セン";  // the reading of 線
 constexpr std::string_view kMainLineReadingEnding = "ホンセン";
 constexpr std::string_view kNameSeparator = "・";
 constexpr std::array<std::string_view, 2> kCombinedNameEndings = {"新幹線", "線"};
@@ -107,8 +107,6 @@ std::vector<std::string> LineReadingForms(const std::string& key) {
   std::vector<std::string> forms = {key};
   if (EndsWith(key, kMainLineReadingEnding))
     forms.push_back(key.substr(0, key.size() - kMainLineReadingEnding.size()) + std::string(kLineReadingEnding));
-  else if (!EndsWith(key, kLineReadingEnding))
-    forms.push_back(key + std::string(kLineReadingEnding));
   return forms;
 }
 
@@ -163,7 +161,7 @@ std::string_view LineBaseName(std::string_view name) {
 
 // ---- stations -----------------------------------------------------------------------
 
-StationNameMatch StationsForText(std::string_view text) {
+StationNameMatch StationsForText(std::string_view text, bool prefix) {
   const std::string t = NormaliseTypedText(text);
   if (t.empty()) return {};
   // The displayed name, then the names without their line mark.
@@ -189,7 +187,7 @@ StationNameMatch StationsForText(std::string_view text) {
   StationNameMatch found = FromCandidates(CollectStationCandidates(key, true));
   if (romaji && !loose.empty())
     Merge(found, ScanStations([&](int row) { return LooseReading(ReadingCell(row)) == loose; }));
-  if (!found.entries.empty()) return found;
+  if (!found.entries.empty() || !prefix) return found;
   found = FromCandidates(CollectStationCandidates(key, false));
   if (!found.entries.empty() || loose.empty()) return found;
   return ScanStations([&](int row) { return LooseReading(ReadingCell(row)).starts_with(loose); });
@@ -225,17 +223,39 @@ LineNameMatch LinesForText(std::string_view text) {
 
   // The readings: exact (with or without "セン"), then without long vowels,
   // then the readings that begin with the text.
-  const std::string key = Utf8SafeCopy(TypedReadingKey(t), 1, kSearchKeyBytes);
+  const std::string fullKey = TypedReadingKey(t);
+  const std::string key = Utf8SafeCopy(fullKey, 1, kSearchKeyBytes);
   if (key.empty()) return out;
+  // "tohoku shinkansen": the Shinkansen named after the line read "tohoku sen".
+  const std::string fullLoose = LooseReading(fullKey);
+  const std::string looseShinkansen = LooseReading("シンカンセン");
+  if (EndsWith(fullLoose, looseShinkansen) && fullLoose.size() > looseShinkansen.size()) {
+    const std::string stem = fullLoose.substr(0, fullLoose.size() - looseShinkansen.size()) + "セン";
+    for (LineCode c : ScanLineReadings([&](std::string_view r) { return LooseReading(r) == stem; })) {
+      const std::string_view base = LineBaseName(names[At(c)]);
+      if (!EndsWith(base, kLineEnding)) continue;
+      const LineNameMatch shinkansen = LinesForText(
+          std::string(base.substr(0, base.size() - kLineEnding.size())) + std::string(kShinkansen));
+      for (LineCode s : shinkansen.codes) AddLine(out.codes, s);
+    }
+    if (!out.codes.empty()) return out;
+  }
+  // Exact readings ("...ホンセン" as "...セン" too); for romaji also without
+  // long vowels, and readings cut at the field's 30 bytes that the typed
+  // reading begins with; then the readings that begin with the text.
   const std::vector<std::string> keys = LineReadingForms(key);
   out.codes = ScanLineReadings([&](std::string_view r) { return Contains(keys, r); });
-  if (out.codes.empty()) {
+  if (out.codes.empty() && HasLatinLetter(t)) {
     std::vector<std::string> looseKeys;
     for (const std::string& k : keys) looseKeys.push_back(LooseReading(k));
     out.codes = ScanLineReadings([&](std::string_view r) { return Contains(looseKeys, LooseReading(r)); });
+    if (out.codes.empty())
+      out.codes = ScanLineReadings([&](std::string_view r) {
+        return r.size() + 3 > static_cast<std::size_t>(kSearchKeyBytes) && fullLoose.starts_with(LooseReading(r));
+      });
   }
   if (out.codes.empty()) out.codes = FindRouteCodeCandidates(kLineColumn, key);
-  if (out.codes.empty()) {
+  if (out.codes.empty() && HasLatinLetter(t)) {
     const std::string loose = LooseReading(key);
     if (!loose.empty())
       out.codes = ScanLineReadings([&](std::string_view r) { return LooseReading(r).starts_with(loose); });
@@ -249,8 +269,15 @@ LineNameMatch LinesForText(std::string_view text) {
       if (!names[At(d)].empty() && LineBaseName(names[At(d)]) == base) AddLine(withFamily, d);
   }
   out.codes = std::move(withFamily);
-  if (out.codes.size() > 1 && names[At(out.codes.front())] == LineBaseName(names[At(out.codes.front())]))
-    out.preferred = out.codes.front();
+  // One family found by its reading: the entry named as the family is the
+  // line meant unless the route says otherwise.
+  if (out.codes.size() > 1) {
+    const std::string_view base = LineBaseName(names[At(out.codes.front())]);
+    const bool oneFamily = std::all_of(out.codes.begin(), out.codes.end(),
+                                       [&](LineCode c) { return LineBaseName(names[At(c)]) == base; });
+    for (LineCode c : out.codes)
+      if (oneFamily && names[At(c)] == base) out.preferred = c;
+  }
   return out;
 }
 

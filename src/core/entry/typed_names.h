@@ -34,9 +34,9 @@ struct StationNameMatch {
 // The stations a typed end-station text stands for, one group per name,
 // at most 40 groups: the displayed name; else the names without their line
 // mark; else the spelling variants; else the readings (exact, then for
-// romaji the readings equal without long vowels, then readings that begin
-// with the text).
-StationNameMatch StationsForText(std::string_view text);
+// romaji the readings equal without long vowels, then, with `prefix`,
+// readings that begin with the text).
+StationNameMatch StationsForText(std::string_view text, bool prefix = true);
 
 struct LineNameMatch {
   std::vector<LineCode> codes;  // real lines, the exactly named line first

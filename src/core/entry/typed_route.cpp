@@ -321,7 +321,6 @@ TypedRouteOutcome EnterTypedJourney(const TypedJourney& journey) {
     res.rows.push_back(std::move(r));
   }
 
-  res.Propagate();
   SplitSingleFamilyRow(res);
   res.Propagate();
 
