@@ -1,6 +1,7 @@
 #include "entry/typed_route.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -257,6 +258,25 @@ void SplitSingleFamilyRow(Resolver& res) {
       RowChoice second = r;
       res.rows[0].lines = {a};
       second.lines = {b};
+      // Where the two entries meet more than once, the change is the
+      // meeting point nearest the departure along the first entry.
+      const StationGroup& dep = res.Group(kDeparture, res.ends[kDeparture].alive.front());
+      std::optional<KmTenths> from;
+      for (std::size_t i = 1; i < dep.size(); ++i)
+        if (dep[i].lineCode == a) from = dep[i].number;
+      ConnectingStationCode nearest = 0;
+      KmTenths best = 0;
+      for (const JunctionEntry& j : LineJunctions(a)) {
+        if (j.otherLine != b || !from) continue;
+        const std::optional<KmPair> km = TryCStoKm(a, j.stationCode);
+        if (!km) continue;
+        const KmTenths d = std::abs(km->operating - *from);
+        if (nearest == 0 || d < best) {
+          nearest = j.stationCode;
+          best = d;
+        }
+      }
+      if (nearest != 0) res.rows[0].stations = {nearest};
       res.rows.push_back(std::move(second));
       return;
     }
@@ -329,16 +349,18 @@ TypedRouteOutcome EnterTypedJourney(const TypedJourney& journey) {
   const char* sideNames[2] = {"発駅", "着駅"};
   for (int side : {kDeparture, kArrival}) {
     EndChoice& e = res.ends[side];
-    if (e.alive.size() < 2) continue;
+    if (e.alive.size() < 2) {
+      SetEndStation(side, res.Group(side, e.alive.front()));
+      continue;
+    }
     std::vector<std::string> entries;
     for (int g : e.alive) entries.push_back(e.match.entries[At(g)]);
     const int pick = Ask(kStationListTitle, std::string(sideNames[side]) + "「" + e.text + "」", entries);
     if (pick == 0) return {TypedRouteStatus::kUnanswered, {}};
     e.alive = {e.alive[At(pick - 1)]};
+    SetEndStation(side, res.Group(side, e.alive.front()));
     res.Propagate();
   }
-  SetEndStation(kDeparture, res.Group(kDeparture, res.ends[kDeparture].alive.front()));
-  SetEndStation(kArrival, res.Group(kArrival, res.ends[kArrival].alive.front()));
   for (std::size_t i = 0; i < res.rows.size(); ++i) {
     RowChoice& r = res.rows[i];
     if (r.lines.size() < 2) continue;
