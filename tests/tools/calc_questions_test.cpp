@@ -108,6 +108,17 @@ TEST_F(CalcQuestionsTest, TheQuestionInJsonIsTheMessage) {
   EXPECT_EQ((*j)["choices"].items[1].text, "(中)大久保");
 }
 
+// Answers of --pick that no question takes are reported, not dropped.
+TEST_F(CalcQuestionsTest, AnswersNoQuestionTookAreReported) {
+  const RunResult r = RunCalcOnRealData({"--json", "--pick", "2,1,3", "渋谷", "おおくぼ"});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("--pick の答え 3 に当たる問い合わせはありませんでした"), std::string::npos) << r.err;
+  const std::optional<Json> j = JsonReader::Parse(r.out);
+  ASSERT_TRUE(j) << r.out;
+  ASSERT_EQ((*j)["unused_picks"].items.size(), 1u) << r.out;
+  EXPECT_EQ((*j)["unused_picks"].items[0].numberText, "3");
+}
+
 TEST_F(CalcQuestionsTest, AnAnswerTheQuestionDoesNotOfferIsABadArgument) {
   const RunResult r = RunCalcOnRealData({"--pick", "4", "渋谷", "おおくぼ"});
   EXPECT_EQ(r.exitCode, 2);
