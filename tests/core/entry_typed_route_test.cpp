@@ -16,6 +16,8 @@
 #include "engine_rules_support.h"
 #include "entry/complete_route.h"
 #include "entry/line_entry.h"
+#include "entry/station_search.h"
+#include "engine/rule_names.h"
 #include "entry/typed_names.h"
 #include "entry/typed_route.h"
 #include "entry/typed_text.h"
@@ -217,7 +219,8 @@ TEST_F(TypedRouteTest, LineNamesAsPeopleWriteThem) {
                               {"赤羽", "西国分寺", {"東北線:武蔵浦和", "武蔵野線"},
                                "赤羽 東北線(武蔵浦和経由):武蔵浦和 武蔵野線 西国分寺"},
                               {"尾久", "赤羽", {"東北線"}, "尾久 東北線(尾久経由) 赤羽"},
-                              {"千葉", "御茶ノ水", {"総武線"}, "千葉 総武線 総武線(錦糸町-御茶ノ水) 御茶ノ水"},
+                              {"千葉", "御茶ノ水", {"総武線"}, "千葉 総武線:錦糸町 総武線(錦糸町-御茶ノ水) 御茶ノ水"},
+                              {"上野", "尾久", {"東北線"}, "上野 東北線:日暮里 東北線(尾久経由) 尾久"},
                               {"東京", "新大阪", {"新幹線"}, "東京 東海道・山陽新幹線 新大阪"},
                           },
                           &TypedRouteTest::EnteredRoute);
@@ -269,6 +272,23 @@ TEST_F(TypedRouteTest, TypedTextIsNormalised) {
   EXPECT_EQ(LooseReading("シンオオサカ"), LooseReading(TypedReadingKey("shin-osaka")));
   EXPECT_EQ(FoldedName("竜ヶ水"), FoldedName("竜が水"));
   EXPECT_EQ(FoldedName("御茶の水"), FoldedName("御茶ノ水"));
+}
+
+// The route grid takes the same names cell by cell: the station fields
+// by name or romaji, a line cell by the name as written (narrowed by the
+// end station of the first row), a station cell by the name without its
+// line mark (narrowed by the lines on both sides).
+TEST_F(TypedRouteTest, TheRouteGridTakesTheSameNames) {
+  ASSERT_EQ(ChooseStation(StationSide::kDeparture, "tokyo", true), kStationChosen);
+  EXPECT_EQ(CurrentRoute().ssk, "東京");
+  ASSERT_EQ(ChooseStation(StationSide::kArrival, "竜が水", true), kStationChosen);
+  EXPECT_EQ(CurrentRoute().dsk, "竜ヶ水");
+  EXPECT_EQ(ResolveRouteCell(1, kLineColumn, "東海道本線"), LineCodeByName("東海道線"));
+  EXPECT_EQ(ResolveRouteCell(2, kLineColumn, "山陽"), LineCodeByName("山陽線"));
+  CurrentRoute().v[1] = {static_cast<std::int16_t>(LineCodeByName("函館線")), 0};
+  CurrentRoute().v[2] = {static_cast<std::int16_t>(LineCodeByName("千歳線")), 0};
+  EXPECT_EQ(ConnectingStationNames()[At(ResolveRouteCell(1, kStationColumn, "白石"))], "(函)白石");
+  EXPECT_TRUE(hooks_.selections.empty()) << hooks_.selections.front().title;
 }
 
 // A refusal names what the user typed, not a line the completion put in.
