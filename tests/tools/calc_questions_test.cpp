@@ -32,13 +32,13 @@ TEST_F(CalcQuestionsTest, AQuestionExitsWithItsChoicesAndPickAnswersIt) {
   EXPECT_EQ(SplitLines(asked.out), kOkuboQuestion);
   EXPECT_NE(asked.err.find("--pick N"), std::string::npos) << asked.err;
 
-  // Then where 山手線 is left for 中央線 (新宿 or 代々木).
-  const RunResult answered = RunCalcOnRealData({"--pick", "2,1", "渋谷", "おおくぼ"});
+  // The lines the completion adds change where they meet nearest 渋谷.
+  const RunResult answered = RunCalcOnRealData({"--pick", "2", "渋谷", "おおくぼ"});
   ASSERT_EQ(answered.exitCode, 0) << answered.out << answered.err;
   EXPECT_EQ(SplitLines(answered.out).at(0), "渋谷 → (中)大久保");
-  EXPECT_EQ(SplitLines(answered.out).at(1), "経由: 山手線,[新宿],中央線");
+  EXPECT_EQ(SplitLines(answered.out).at(1), "経由: 山手線,[代々木],中央線");
   // The option may follow the stations, and "--pick=N" is the same.
-  EXPECT_EQ(RunCalcOnRealData({"渋谷", "おおくぼ", "--pick=2,1"}).out, answered.out);
+  EXPECT_EQ(RunCalcOnRealData({"渋谷", "おおくぼ", "--pick=2"}).out, answered.out);
   // Where the lines decide, nothing is asked: 新宿 lies on 中央線.
   const RunResult decided = RunCalcOnRealData({"新宿", "おおくぼ"});
   ASSERT_EQ(decided.exitCode, 0) << decided.out << decided.err;
@@ -80,12 +80,11 @@ TEST_F(CalcQuestionsTest, QuestionsOfTheCalculationAreAnsweredInOrder) {
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(SplitLines(r.out).at(1), "経由: 東北線,赤羽線,山手線,[新宿],中央線");
 
-  // After the station, the connecting station is asked; the hint names
-  // the answers given so far.
-  r = RunCalcOnRealData({"--pick", "2", "渋谷", "おおくぼ"});
+  // After the station, the first line is asked; the hint names the
+  // answers given so far.
+  r = RunCalcOnRealData({"--pick", "2", "高松", "金沢"});
   EXPECT_EQ(r.exitCode, 3);
-  EXPECT_EQ(SplitLines(r.out), (std::vector<std::string>{"接続駅候補", "山手線－(？)→中央線  接続駅を選択", " 1: 新宿",
-                                                         " 2: 代々木"}));
+  EXPECT_EQ(SplitLines(r.out), (std::vector<std::string>{"最初の路線は", " 1: 予讃線", " 2: 高徳線"}));
   EXPECT_NE(r.err.find("--pick 2,N "), std::string::npos) << r.err;
 }
 
@@ -110,7 +109,7 @@ TEST_F(CalcQuestionsTest, TheQuestionInJsonIsTheMessage) {
 
 // Answers of --pick that no question takes are reported, not dropped.
 TEST_F(CalcQuestionsTest, AnswersNoQuestionTookAreReported) {
-  const RunResult r = RunCalcOnRealData({"--json", "--pick", "2,1,3", "渋谷", "おおくぼ"});
+  const RunResult r = RunCalcOnRealData({"--json", "--pick", "2,3", "渋谷", "おおくぼ"});
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_NE(r.err.find("--pick の答え 3 に当たる問い合わせはありませんでした"), std::string::npos) << r.err;
   const std::optional<Json> j = JsonReader::Parse(r.out);
@@ -128,7 +127,7 @@ TEST_F(CalcQuestionsTest, AnAnswerTheQuestionDoesNotOfferIsABadArgument) {
 
 TEST_F(CalcQuestionsTest, InteractiveAsksOnTheTerminal) {
   // A wrong number is asked again; the answer chooses.
-  RunResult r = RunCalcOnRealData({"--interactive", "渋谷", "おおくぼ"}, "9\nx\n2\n1\n");
+  RunResult r = RunCalcOnRealData({"--interactive", "渋谷", "おおくぼ"}, "9\nx\n2\n");
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(SplitLines(r.out).at(0), "渋谷 → (中)大久保");
   EXPECT_NE(r.err.find(" 2: (中)大久保"), std::string::npos) << r.err;
@@ -139,7 +138,7 @@ TEST_F(CalcQuestionsTest, InteractiveAsksOnTheTerminal) {
     EXPECT_EQ(SplitLines(r.out), kOkuboQuestion);
   }
   // --pick answers first, the terminal the rest.
-  r = RunCalcOnRealData({"--interactive", "--pick", "2", "渋谷", "おおくぼ"}, "1\n");
+  r = RunCalcOnRealData({"--interactive", "--pick", "2", "渋谷", "おおくぼ"}, "");
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
 }
 

@@ -444,6 +444,36 @@ std::optional<ConnectingStationCode> LoopRule(const RouteValidation& w, int k) {
   return std::nullopt;
 }
 
+// A first (last) line that the completion added to reach the end station
+// is only the way from (to) that station: of several places to change, the
+// one nearest the end station along it. Nothing when the user gave the
+// line, or when the positions do not decide.
+std::optional<ConnectingStationCode> NearestToEndOnAddedLine(int k, const std::vector<ConnectingStationCode>& acceptable) {
+  const RouteRecord& r = Route();
+  const bool first = k == 1, last = k == Nov() - 1;
+  if (!first && !last) return std::nullopt;
+  const int row = first ? 1 : Nov();
+  if (TypedByUser(LineOf(row))) return std::nullopt;
+  const KmTenths end = first ? r.ssn : r.dsn;
+  std::optional<ConnectingStationCode> best;
+  KmTenths bestDistance = 0;
+  bool tie = false;
+  for (ConnectingStationCode c : acceptable) {
+    const std::optional<KmTenths> p = PositionOn(LineOf(row), c);
+    if (!p) return std::nullopt;
+    const KmTenths d = std::abs(*p - end);
+    if (!best || d < bestDistance) {
+      best = c;
+      bestDistance = d;
+      tie = false;
+    } else if (d == bestDistance) {
+      tie = true;
+    }
+  }
+  if (tie) return std::nullopt;
+  return best;
+}
+
 // Chooses the connecting station of row k (state 3). False when the route
 // is refused.
 bool ChooseConnectingStation(RouteValidation& w, int k, CalcState& state) {
@@ -469,6 +499,11 @@ bool ChooseConnectingStation(RouteValidation& w, int k, CalcState& state) {
   }
   ConnectingStationCode chosen = acceptable.front();
   if (acceptable.size() > 1) {
+    if (const auto near = NearestToEndOnAddedLine(k, acceptable)) {
+      SetStation(k, *near);
+      w.rowState[At(k)] = kRowSettled;
+      return true;
+    }
     std::vector<std::string> entries;
     for (ConnectingStationCode c : acceptable) entries.push_back(StationName(c));
     chosen = acceptable[At(Ask(kStationChoiceTitle, RowPrompt(k, "  接続駅を選択"), entries) - 1)];
