@@ -304,7 +304,6 @@ TypedRouteOutcome EnterTypedJourney(const TypedJourney& journey) {
 
   // Lines that are not real lines (the user's line aliases and route sets)
   // are looked up as the grid does and kept out of the narrowing.
-  std::vector<LineCode> aliasRows(journey.rows.size(), 0);
   for (std::size_t i = 0; i < journey.rows.size(); ++i) {
     const TypedRouteRow& typed = journey.rows[i];
     RowChoice r;
@@ -324,7 +323,6 @@ TypedRouteOutcome EnterTypedJourney(const TypedJourney& journey) {
         out.message = std::string(kNoLineForTextMessage) + typed.line;
         return out;
       }
-      aliasRows[i] = code;
       r.lines = {code};
     }
     if (!typed.station.empty()) {
