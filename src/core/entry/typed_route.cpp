@@ -165,6 +165,7 @@ class Resolver {
     if (n() == 0) {
       for (int side : {kDeparture, kArrival}) {
         const int other = 1 - side;
+        if (ends[side].match.byPrefix) continue;
         changed |= Narrow<int>(ends[side].alive, [&](const int& g) {
           return AnyOf<int>(ends[other].alive, [&](const int& h) { return GroupsShareLine(Group(side, g), Group(other, h)); });
         });
@@ -177,6 +178,7 @@ class Resolver {
       changed |= Narrow<LineCode>(r.lines, [&](const LineCode& l) {
         return AnyOf<int>(e.alive, [&](const int& g) { return GroupOnLine(Group(side, g), l); });
       });
+      if (e.match.byPrefix) continue;
       changed |= Narrow<int>(e.alive, [&](const int& g) {
         return AnyOf<LineCode>(r.lines, [&](const LineCode& l) { return GroupOnLine(Group(side, g), l); });
       });
