@@ -4,6 +4,7 @@
 // missing data file, and the rescaling from MyDPI.
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,10 +63,11 @@ class StartupTest : public QObject {
         KeyTo(Find<QCheckBox>(m, "CbxCursorMoveLikeTQ"), Qt::Key_Space);
         KeyTo(Find<QCheckBox>(m, "CbxLimitViaInput1"), Qt::Key_Space);
         limit2Disabled = !Find<QCheckBox>(m, "CbxLimitViaInput2")->isEnabled();
-        Key(Qt::Key_O, Qt::AltModifier);  // OK (&O)
+        Key(Qt::Key_O, Qt::AltModifier);  // OK (&O), pressed after its click animation
+        QTRY_VERIFY(!m->isVisible());
       });
       Key(Qt::Key_O, Qt::AltModifier);  // オプション(&O)
-      QVERIFY(a.answered());
+      QTRY_VERIFY(a.answered());
       QCOMPARE(a.seen().title, QString::fromUtf8("オプション"));
       QVERIFY(limit2Disabled);
       // Acting at once, and the focus back in the input area.
@@ -82,7 +84,7 @@ class StartupTest : public QObject {
         KeyTo(Find<QCheckBox>(m, "CbxOutputSjis"), Qt::Key_Escape);
       });
       Key(Qt::Key_O, Qt::AltModifier);
-      QVERIFY(b.answered());
+      QTRY_VERIFY(b.answered());
       QCOMPARE(dir.ReadIni(), ini);
       QVERIFY(!CurrentSettings().OutputSjis);
     }
@@ -120,6 +122,27 @@ class StartupTest : public QObject {
     QCOMPARE(Q(CurrentRoute().ssk), QString::fromUtf8("東京"));
     QCOMPARE(Focused(), focusBefore);
     QVERIFY(!CurrentSettings().RemoveHistory);
+  }
+
+  void terminateSignalClosesCleanly() {
+    DataDir dir;
+    // The real program, run from the data directory so that it writes its
+    // settings and history there.
+    QVERIFY(QFile::copy(QString::fromUtf8(TAVO_BIN_DIR) + "tavo", dir.programPath()));
+    QProcess program;
+    program.setProgram(dir.programPath());
+    program.setArguments({"/R"});  // the history is deleted at exit
+    program.start();
+    QVERIFY(program.waitForStarted());
+    // Running once the station history is open.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.file("TAVOHISW.DAT")), 30000);
+    QTest::qWait(200);
+    program.terminate();  // SIGTERM
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(dir.ReadIni().contains("Left="), qPrintable(dir.ReadIni()));
+    QVERIFY(!QFile::exists(dir.file("TAVOHISW.DAT")));
   }
 
   void staleChannelIsRemoved() {
