@@ -11,6 +11,7 @@
 #include "engine/records.h"
 #include "engine/suburban.h"
 #include "entry/complete_route.h"
+#include "entry/left_out_stations.h"
 #include "entry/line_entry.h"
 #include "entry/report.h"
 #include "entry/station_search.h"
@@ -197,7 +198,7 @@ void Calculator::Refuse(JourneyOutcome& out, std::string message, std::string_vi
 Calculator::Step Calculator::ChooseEndStation(int side, const std::string& text, JourneyOutcome& out) {
   const StationLookup& found = names_.LookUpStation(text);
   if (found.groups.empty()) {
-    Refuse(out, std::string(kNoStationMessage) + text, {});
+    Refuse(out, LeftOutStationMessage(text, true).value_or(std::string(kNoStationMessage) + text), {});
     return Step::kStop;
   }
   int pick = 1;
