@@ -68,6 +68,7 @@ TEST_F(DataSetJourneyTest, NewStationsArePriced) {
 // The IC fare inside one Suica area and at its edges. Trunk-line fares of
 // the era, paper / IC: 7-10 km 200 / 199, 16-20 km 330 / 330, 26-30 km 510
 // / 506, 46-50 km 860 / 858, 51-60 km 990 / 990, 91-100 km 1,690 / 1,694.
+// (仙山線 仙台–愛子 and 山形 are in the 仙台 area since before 2023.)
 // Areas (railway facts, ic-areas.tsv): 仙台 with 奥羽線 かみのやま温泉–村山 and
 // 左沢線 北山形–寒河江 since 2024-03-16 (kansai-jruser 51970830); 首都圏 with
 // 篠ノ井線 篠ノ井–松本 since spring 2025 (kansai-jruser suica-nagano-2025);
@@ -83,6 +84,9 @@ TEST_F(DataSetJourneyTest, IcFaresAtTheEdgesOfTheSuicaAreas) {
       {"山形 → 寒河江, inside 仙台", {"山形", {{"奥羽線", "北山形"}, {"左沢線", ""}}, "寒河江"}, 172, 330, 160, 330},
       // To the end of 左沢線: 1.9 + 26.7 = 28.6 km, no IC fare.
       {"山形 → 左沢, beyond 寒河江", {"山形", {{"奥羽線", "北山形"}, {"左沢線", ""}}, "左沢"}, 262, 510, 250, 0},
+      // 仙山線 仙台–羽前千歳 58.0 and 奥羽線 羽前千歳–山形 4.8 km: 仙台 and 山形
+      // both in the 仙台 area (61-70 km: 1,170 / 1,166).
+      {"仙台 → 山形, inside 仙台", {"仙台", {{"仙山線", "羽前千歳"}, {"奥羽線", ""}}, "山形"}, 628, 1170, 580, 1166},
       // 篠ノ井線 53.4 → 3.8: 49.6 km.
       {"松本 → 稲荷山, inside 首都圏", {"松本", {{"篠ノ井線", ""}}, "稲荷山"}, 496, 860, 430, 858},
       // 東北線 535.3 → 487.5: 47.8 km, a standalone area.
