@@ -7,7 +7,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+  # The windowed program: Qt 6 Widgets, its X11 platform plugin, the
+  # Japanese fonts the layouts' fonts are mapped to.
+  qt6-base-dev qt6-qpa-plugins fonts-ipafont-gothic
+  # Screenshots under a virtual X server (scripts/screenshots.sh).
+  xvfb xdotool imagemagick)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
