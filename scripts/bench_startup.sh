@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS="${1:-30}"
-TAVO_TARGETS="tavo tavo_data" ./scripts/setup.sh build >&2
+TAVO_BUILD_TARGETS="tavo tavo_data" ./scripts/setup.sh build >&2
 
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
