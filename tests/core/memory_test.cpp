@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "engine/calc_fare.h"
+#include "engine/city_zones.h"
+#include "entry/complete_route.h"
 #include "engine_route_by_name.h"
 #include "fare/fare_lines.h"
 #include "memory/memory_calc.h"
 #include "memory/memory_slots.h"
+#include "memory/result_actions.h"
 
 namespace tavo {
 namespace {
@@ -139,6 +142,40 @@ TEST_F(MemorySlotTest, ChecksFollowTheSlotsInUse) {
   checks.Toggle(0);
   checks.Set(9, true);
   EXPECT_EQ(checks.CheckedInUse(), (std::vector<int>{2}));
+}
+
+TEST_F(MemorySlotTest, LeavingTheResultWindow) {
+  // Back: the route as last calculated (route buffer 1) is the route again.
+  CurrentRoute().ssk = "[区]東京都区内";
+  Engine().buffers[1].ssk = "東京";
+  Completion().recalculateRequested = false;
+  ApplyResultAction(ResultAction::kBack);
+  EXPECT_EQ(CurrentRoute().ssk, "東京");
+  EXPECT_FALSE(Completion().recalculateRequested);
+
+  // A memory slot loaded by a double click is calculated at once.
+  ApplyResultAction(ResultAction::kMemoryLoaded, true);
+  EXPECT_TRUE(Completion().recalculateRequested);
+  Completion().recalculateRequested = false;
+
+  // Clear: nothing of the journey is left.
+  CurrentRoute().v[1] = {5, 0};
+  CurrentRoute().nov = 1;
+  CurrentResult().validityDays = 2;
+  CityZoneState().ssTaneki = true;
+  ApplyResultAction(ResultAction::kClear);
+  EXPECT_EQ(CurrentRoute().nov, 0);
+  EXPECT_EQ(CurrentRoute().v[1], RouteRow{});
+  EXPECT_EQ(CurrentRoute().cursorCell, 1);
+  EXPECT_EQ(CurrentResult().validityDays, -1);
+  EXPECT_FALSE(CityZoneState().ssTaneki);
+  EXPECT_EQ(Engine().buffers[1], RouteRecord{});
+
+  // Exit changes nothing.
+  CurrentRoute().ssk = "大阪";
+  ApplyResultAction(ResultAction::kExit);
+  EXPECT_EQ(CurrentRoute().ssk, "大阪");
+  EXPECT_FALSE(Completion().recalculateRequested);
 }
 
 // ---- the kind of a chain ------------------------------------------------------------
