@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Starts the windowed program under a virtual X server (Xvfb), walks
+# through 東京 → 大阪 by keys (xdotool) and saves PNG screenshots into
+# docs/screenshots/: the selection dialog with candidates, the main window
+# with a route entered, the options dialog.
+#   scripts/screenshots.sh [output-dir]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+OUT="${1:-docs/screenshots}"
+TAVO_TARGETS="tavo tavo_data" ./scripts/setup.sh build >&2
+mkdir -p "$OUT"
+
+# The program runs from a scratch directory beside its data, so that the
+# settings file and the station history it writes stay out of the build.
+WORK="$(mktemp -d)"
+for f in build/bin/TAVO_*; do ln -s "$PWD/$f" "$WORK/"; done
+cp build/bin/tavo "$WORK/tavo"
+
+DISPLAY_NUMBER=$((70 + RANDOM % 100))
+Xvfb ":$DISPLAY_NUMBER" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+XVFB_PID=$!
+TAVO_PID=""
+cleanup() {
+  [ -n "$TAVO_PID" ] && kill "$TAVO_PID" 2>/dev/null || true
+  kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+export DISPLAY=":$DISPLAY_NUMBER"
+export TAVO_INSTANCE_SUFFIX="screenshots-$$"
+export QT_QPA_PLATFORM=xcb
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null || sleep 1
+
+(cd "$WORK" && exec ./tavo) &
+TAVO_PID=$!
+
+window() {  # window id by its title
+  xdotool search --sync --onlyvisible --name "$1" | head -n 1
+}
+press() {
+  xdotool key --clearmodifiers --delay 60 "$@"
+  sleep 0.4
+}
+typing() {
+  xdotool type --delay 60 "$1"
+  sleep 0.3
+}
+shot() {  # window title, file name
+  local id
+  id="$(window "$1")"
+  sleep 0.3
+  import -window "$id" "$OUT/$2"
+  echo "saved $OUT/$2" >&2
+}
+
+MAIN="$(window 'TAVO for Windows')"
+xdotool windowfocus --sync "$MAIN" 2>/dev/null || true
+sleep 0.5
+
+# Departure by romaji: the prefix search offers several stations.
+typing oosaka
+press Return
+shot '発着駅候補' selection-dialog.png
+press Escape
+# Back in the departure edit with the text kept: exact search for 東京.
+press ctrl+a BackSpace
+typing toukyou
+press Tab
+# Arrival: 大阪 by its exact reading.
+typing oosaka
+press Tab
+# Route: the first line from the shortcut panel (東海道線 of 東京's lines).
+LETTER="$(cat "$WORK/.letter" 2>/dev/null || true)"
+typing toukaidou
+press Return
+sleep 0.3
+press 1 Return
+shot 'TAVO for Windows' main-window.png
+
+press alt+o
+shot 'オプション' options-dialog.png
+press Escape
+sleep 0.3
+kill "$TAVO_PID" 2>/dev/null || true
+wait "$TAVO_PID" 2>/dev/null || true
+TAVO_PID=""
