@@ -75,6 +75,11 @@ void MemoryResultWindow::hideEvent(QHideEvent* e) {
 }
 
 bool MemoryResultWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Alt and a letter are the buttons' accelerators wherever the focus is.
+  if (event->type() == QEvent::ShortcutOverride && (static_cast<QKeyEvent*>(event)->modifiers() & Qt::AltModifier)) {
+    event->ignore();
+    return true;
+  }
   // Esc closes the window from the memo and from either button.
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
     accept();

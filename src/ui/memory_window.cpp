@@ -119,6 +119,12 @@ void MemoryWindow::ReadChecks() {
   for (int k = 1; k <= kMemorySlots; ++k) checks_.Set(k, list_->topLevelItem(k - 1)->checkState(kNo) == Qt::Checked);
 }
 
+void MemoryWindow::WriteChecks() {
+  const QSignalBlocker block(list_);
+  for (int k = 1; k <= kMemorySlots; ++k)
+    list_->topLevelItem(k - 1)->setCheckState(kNo, checks_.IsChecked(k) ? Qt::Checked : Qt::Unchecked);
+}
+
 void MemoryWindow::RefreshMemoryList() {
   refreshing_ = true;
   const QSignalBlocker block(list_);
@@ -157,8 +163,8 @@ void MemoryWindow::EraseChecked() {
   for (int k : checks_.CheckedInUse()) {
     EraseSlot(k);
     checks_.Set(k, false);
-    list_->topLevelItem(k - 1)->setCheckState(kNo, Qt::Unchecked);
   }
+  WriteChecks();
   RefreshMemoryList();
 }
 
@@ -181,13 +187,13 @@ void MemoryWindow::CombineChecked() {
 void MemoryWindow::CheckAll() {
   ReadChecks();
   checks_.CheckAllInUse();
-  for (int k = 1; k <= kMemorySlots; ++k)
-    list_->topLevelItem(k - 1)->setCheckState(kNo, checks_.IsChecked(k) ? Qt::Checked : Qt::Unchecked);
+  WriteChecks();
   RefreshMemoryList();
 }
 
 void MemoryWindow::UncheckAll() {
-  for (int k = 1; k <= kMemorySlots; ++k) list_->topLevelItem(k - 1)->setCheckState(kNo, Qt::Unchecked);
+  checks_.UncheckAll();
+  WriteChecks();
   RefreshMemoryList();
 }
 
@@ -217,16 +223,16 @@ bool MemoryWindow::HandleKey(QKeyEvent* e) {
     return true;
   }
   if (key >= Qt::Key_1 && key <= Qt::Key_8 && (mods == Qt::ControlModifier || mods == Qt::AltModifier)) {
-    QTreeWidgetItem* item = list_->topLevelItem(key - Qt::Key_1);
-    item->setCheckState(kNo, item->checkState(kNo) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    ReadChecks();
+    checks_.Toggle(key - Qt::Key_0);
+    WriteChecks();
     RefreshMemoryList();
     return true;
   }
   if (key == Qt::Key_A && mods == Qt::ControlModifier) {
     ReadChecks();
     checks_.InvertByFirstInUse();
-    for (int k = 1; k <= kMemorySlots; ++k)
-      list_->topLevelItem(k - 1)->setCheckState(kNo, checks_.IsChecked(k) ? Qt::Checked : Qt::Unchecked);
+    WriteChecks();
     RefreshMemoryList();
     return true;
   }

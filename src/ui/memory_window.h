@@ -51,6 +51,8 @@ class MemoryWindow : public QDialog {
   // slots and writes the checks back.
   void RefreshMemoryList();
   void ReadChecks();
+  // Writes the check marks to the list without reacting to the change.
+  void WriteChecks();
 
   MemoryResultWindow* results_;
   QTreeWidget* list_ = nullptr;

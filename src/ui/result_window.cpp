@@ -261,6 +261,12 @@ void ResultWindow::AfterClose() {
 // ---- keys ----------------------------------------------------------------------------
 
 bool ResultWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Alt and a letter are the buttons' accelerators wherever the focus is;
+  // the memo does not take them as its own.
+  if (event->type() == QEvent::ShortcutOverride && (static_cast<QKeyEvent*>(event)->modifiers() & Qt::AltModifier)) {
+    event->ignore();
+    return true;
+  }
   if (event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event))) return true;
   return QDialog::eventFilter(watched, event);
 }
