@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT="${1:-docs/screenshots}"
-TAVO_TARGETS="tavo tavo_data" ./scripts/setup.sh build >&2
+TAVO_BUILD_TARGETS="tavo tavo_data" ./scripts/setup.sh build >&2
 mkdir -p "$OUT"
 
 # The program runs from a scratch directory beside its data, so that the
@@ -37,49 +37,63 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev
 TAVO_PID=$!
 
 window() {  # window id by its title
-  xdotool search --sync --onlyvisible --name "$1" | head -n 1
+  timeout 15 xdotool search --sync --onlyvisible --name "$1" | head -n 1
+}
+# There is no window manager on the virtual display: the window that is to
+# get the keys is given the input focus explicitly.
+focus() {
+  local id
+  id="$(window "$1")"
+  [ -n "$id" ] || { echo "no window '$1'" >&2; exit 1; }
+  xdotool windowfocus --sync "$id"
+  sleep 0.3
 }
 press() {
-  xdotool key --clearmodifiers --delay 60 "$@"
+  xdotool key --clearmodifiers --delay 80 "$@"
   sleep 0.4
 }
 typing() {
-  xdotool type --delay 60 "$1"
+  xdotool type --delay 80 "$1"
   sleep 0.3
 }
 shot() {  # window title, file name
   local id
   id="$(window "$1")"
+  [ -n "$id" ] || { echo "no window '$1'" >&2; exit 1; }
   sleep 0.3
   import -window "$id" "$OUT/$2"
   echo "saved $OUT/$2" >&2
 }
 
-MAIN="$(window 'TAVO for Windows')"
-xdotool windowfocus --sync "$MAIN" 2>/dev/null || true
-sleep 0.5
+MAIN_TITLE='TAVO for Windows'
+focus "$MAIN_TITLE"
 
 # Departure by romaji: the prefix search offers several stations.
 typing oosaka
 press Return
+focus '発着駅候補'
 shot '発着駅候補' selection-dialog.png
 press Escape
 # Back in the departure edit with the text kept: exact search for 東京.
+focus "$MAIN_TITLE"
 press ctrl+a BackSpace
 typing toukyou
 press Tab
 # Arrival: 大阪 by its exact reading.
 typing oosaka
 press Tab
-# Route: the first line from the shortcut panel (東海道線 of 東京's lines).
-LETTER="$(cat "$WORK/.letter" 2>/dev/null || true)"
-typing toukaidou
+# Route: 中央線 (line 64) left at 名古屋 (connecting station 144), then
+# 東海道線 (line 109), typed as codes into the route grid.
+typing 64
+press Return Up Right
+typing 144
+press Return Left
+typing 109
 press Return
-sleep 0.3
-press 1 Return
-shot 'TAVO for Windows' main-window.png
+shot "$MAIN_TITLE" main-window.png
 
 press alt+o
+focus 'オプション'
 shot 'オプション' options-dialog.png
 press Escape
 

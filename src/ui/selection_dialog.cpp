@@ -58,6 +58,7 @@ SelectionDialog::SelectionDialog(QWidget* parent) : QDialog(parent) {
   grid_->setTabKeyNavigation(false);
   grid_->setShowGrid(true);
   grid_->setWordWrap(false);
+  grid_->setTextElideMode(Qt::ElideNone);
   QPalette pal = grid_->palette();
   pal.setColor(QPalette::HighlightedText, Qt::white);
   pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));

@@ -102,6 +102,9 @@ ShortcutPanel::ShortcutPanel(QLabel* heading, QLabel* footer, QWidget* parent)
   setFocusPolicy(Qt::ClickFocus);
   setTabKeyNavigation(false);
   setWordWrap(false);
+  // A name longer than its column is cut at the edge, as in a fixed-pitch
+  // terminal list, not shortened with an ellipsis.
+  setTextElideMode(Qt::ElideNone);
   for (int r = 0; r < kPanelRows; ++r)
     for (int c = 0; c < 2; ++c) {
       auto* item = new QTableWidgetItem();
