@@ -10,7 +10,8 @@ namespace {
 // Options that take a value, given as "--name VALUE" or "--name=VALUE".
 constexpr std::array<std::string_view, 4> kValueOptions = {"--data", "--pick", "--batch", "--output"};
 // Options without a value.
-constexpr std::array<std::string_view, 5> kFlagOptions = {"--json", "--interactive", "--sjis", "--timing", "--help"};
+constexpr std::array<std::string_view, 7> kFlagOptions = {"--json",   "--interactive", "--sjis",   "--timing",
+                                                          "--help",   "--chain",       "--combine"};
 
 template <std::size_t N>
 bool Listed(const std::array<std::string_view, N>& list, std::string_view name) {
@@ -67,6 +68,11 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
       if (name == "--sjis") o.sjis = true;
       if (name == "--timing") o.timing = true;
       if (name == "--help") o.help = true;
+      if (name == "--chain" || name == "--combine") {
+        const MemoryMode mode = name == "--chain" ? MemoryMode::kChain : MemoryMode::kCombine;
+        if (o.memory != MemoryMode::kNone && o.memory != mode) return Error("--chain と --combine は同時に使えません");
+        o.memory = mode;
+      }
       continue;
     }
     if (!Listed(kValueOptions, name)) return Error("不明なオプション: " + a);
@@ -90,6 +96,18 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
     }
   }
   if (o.help) return o;
+  if (o.memory != MemoryMode::kNone) {
+    if (!o.picks.empty()) return Error("--chain と --combine では --pick は使えません (--interactive で答えます)");
+    if (o.outputFile) return Error("--chain と --combine では --output は使えません");
+    if (o.timing) return Error("--timing は --chain、--combine とともに使えません");
+    if (o.batchFile) {
+      if (!positional.empty()) return Error("--batch では経路を引数に与えません");
+      if (o.interactive) return Error("--batch では --interactive は使えません");
+      return o;
+    }
+    if (auto problem = SplitJourneys(positional, o.journeys)) return Error(*problem);
+    return o;
+  }
   if (o.sjis && !o.outputFile) return Error("--sjis は --output とともに使います");
   if (o.timing && !o.batchFile) return Error("--timing は --batch とともに使います");
   if (o.batchFile) {
@@ -108,6 +126,8 @@ std::string UsageText() {
   return "使い方: tavo-calc [--data DIR] [--json] [--pick N[,N...]] [--interactive]\n"
          "                 [--output FILE [--sjis]] FROM TO [ROW ...]\n"
          "        tavo-calc [--data DIR] [--output FILE [--sjis]] [--timing] --batch FILE|-\n"
+         "        tavo-calc [--data DIR] [--json] [--interactive] --chain|--combine FROM TO [ROW ...] / FROM TO [ROW ...] ...\n"
+         "        tavo-calc [--data DIR] --chain|--combine --batch FILE|-\n"
          "\n"
          "  FROM, TO          発駅と着駅: 表示名 (東京)、かな (とうきょう) またはローマ字 (toukyou)\n"
          "  ROW               経由の路線 (東海道線)、または 路線:接続駅 (その路線を離れる接続駅)\n"
@@ -120,6 +140,9 @@ std::string UsageText() {
          "  --batch FILE      1 行に 1 経路 (タブ区切り: 発駅, 着駅, 経由...) を計算し、\n"
          "                    1 行ずつ JSON で出力します (- は標準入力)\n"
          "  --timing          --batch の計算件数と速度を標準エラーに出力します\n"
+         "  --chain           / で区切った 2-8 経路の距離を通算し、1 経路として運賃を計算します\n"
+         "  --combine         / で区切った 2-8 経路の運賃を合算します\n"
+         "                    --batch とともに: 空行で区切った経路のまとまりごとに 1 行の JSON を出力します\n"
          "\n"
          "終了コード: 0 計算結果を出力, 1 データエラー, 2 引数の誤り, 3 再考 (理由を出力) または問い合わせ "
          "(選択肢を出力)\n";
