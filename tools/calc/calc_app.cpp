@@ -156,6 +156,7 @@ int RunCalc(const std::vector<std::string>& args) {
   }
   if (o.sjis) CurrentSettings().OutputSjis = true;
   Calculator calc(hooks);
+  calc.AdoptShortest(o.shortest);
   return o.batchFile ? RunBatchFile(o, calc) : RunOne(o, calc, hooks);
 }
 

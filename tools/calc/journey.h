@@ -73,6 +73,11 @@ struct JourneyOutcome {
   std::optional<std::string> from;
   std::optional<std::string> to;
   std::optional<JourneyFigures> figures;
+  // Inside one large-city suburban section: the shortest route the report
+  // offers, priced as the recalculation key prices it. With the shortest
+  // route adopted (Calculator::AdoptShortest) the report and the figures
+  // are already its own and this stays empty.
+  std::optional<JourneyFigures> shortest;
 };
 
 class Calculator {
@@ -85,7 +90,14 @@ class Calculator {
 
   JourneyOutcome Run(const JourneyInput& journey, std::vector<int> picks = {}, bool interactive = false);
 
+  // Whether a journey whose report offers the shortest route is priced on
+  // that route at once (the report is then the recalculated one).
+  void AdoptShortest(bool on) { adoptShortest_ = on; }
+
  private:
+  // Prices the offered shortest route into `out` (adopting it) or into
+  // out.shortest (leaving the calculation as it was).
+  void PriceShortestRoute(JourneyOutcome& out);
   enum class Step { kDone, kStop };
   Step ChooseEndStation(int side, const std::string& text, JourneyOutcome& out);
   Step ResolveLine(int row, const std::string& text, JourneyOutcome& out);
@@ -96,11 +108,13 @@ class Calculator {
 
   CliHooks& hooks_;
   NameIndex names_;
+  bool adoptShortest_ = false;
 };
 
 // The report lines that are notes: every line after the heading, the
 // route line and the `companyLines` kilometre lines that is not a fare
-// line, the validity line or empty.
+// line, the validity line, the tariff line (the JSON names the tariff in
+// a field of its own) or empty.
 std::vector<std::string> ReportNotes(std::string_view report, int companyLines,
                                      const std::vector<std::string_view>& fareLines);
 

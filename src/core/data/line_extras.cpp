@@ -21,6 +21,7 @@ struct ExtrasState {
   std::vector<SuburbanNode> nodes;
   std::vector<SuburbanStretch> stretches;
   std::array<std::vector<SuburbanStretch>, kLineTableSize> stretchesByLine{};
+  std::vector<BarrierFreeStretch> barrierFree;
 };
 
 ExtrasState& State() {
@@ -53,7 +54,7 @@ struct RowKind {
   std::string_view kind;
   int cells;
 };
-constexpr RowKind kRowKinds[] = {{"L", 4}, {"O", 5}, {"B", 6}, {"A", 4}, {"N", 3}, {"Z", 5}};
+constexpr RowKind kRowKinds[] = {{"L", 4}, {"O", 5}, {"B", 6}, {"A", 4}, {"N", 3}, {"Z", 5}, {"F", 6}};
 
 // A stretch of one section that overlaps a stretch of another section on
 // the same line, or nothing.
@@ -107,6 +108,10 @@ DataStatus LoadLineExtrasDocument(const CsvDocument& doc, std::string_view path)
         st.stretches.push_back(z);
         st.stretchesByLine[static_cast<std::size_t>(z.line)].push_back(z);
       }
+    } else if (kind == "F") {
+      ok = InRange(f[1], 1, kCompanyCount - 1) && InRange(f[2], 1, kMaxLine) && f[3] >= 0 && f[3] <= f[4] &&
+           f[5] > 0;
+      if (ok) st.barrierFree.push_back({f[1], f[2], f[3], f[4], f[5]});
     }
     if (!ok) return DataFileInvalid(path, where + ": value out of range");
   }
@@ -153,6 +158,8 @@ std::span<const SuburbanStretch> SuburbanStretches(LineCode line) {
   if (line < 0 || line > kMaxLine) return {};
   return State().stretchesByLine[static_cast<std::size_t>(line)];
 }
+
+std::span<const BarrierFreeStretch> BarrierFreeStretches() { return State().barrierFree; }
 
 void ResetLineExtras() { State() = ExtrasState{}; }
 

@@ -38,6 +38,11 @@
 //       entries joined into one tariff line; rule tables name lines by it.
 //   G,<line>,<position>,<latitude>,<longitude>
 //       coordinates of the station at (line, position), in degrees.
+//   F,<company>,<line>,<fromPosition>,<toPosition>,<adult>
+//       a stretch of the barrier-free fee area (鉄道駅バリアフリー料金) of
+//       `company` (CompanyCode 2..4): a journey wholly on the stretches of
+//       one company pays `adult` (10-yen units) more; fromPosition <=
+//       toPosition, both included.
 #pragma once
 
 #include <array>
@@ -103,8 +108,18 @@ struct SuburbanStretch {
   friend bool operator==(const SuburbanStretch&, const SuburbanStretch&) = default;
 };
 
+// One stretch of a barrier-free fee area ('F' rows).
+struct BarrierFreeStretch {
+  int company = 0;  // CompanyCode
+  LineCode line = 0;
+  KmTenths from = 0;
+  KmTenths to = 0;
+  std::int32_t adult = 0;  // 10-yen units
+  friend bool operator==(const BarrierFreeStretch&, const BarrierFreeStretch&) = default;
+};
+
 // Reads TAVO_LX.CSV from the data directory. Rows of the kinds L, O, B, A,
-// N and Z are checked (number of cells, integers, code ranges) and a bad one
+// N, Z and F are checked (number of cells, integers, code ranges) and a bad one
 // makes the whole file unusable; S and G rows and rows of other kinds are
 // not used here; empty rows are skipped.
 DataStatus LoadLineExtras();
@@ -127,6 +142,9 @@ std::span<const SuburbanNode> SuburbanNodes();
 // those of one line (empty for a line without any or a code out of range).
 std::span<const SuburbanStretch> SuburbanStretches();
 std::span<const SuburbanStretch> SuburbanStretches(LineCode line);
+
+// The stretches of the barrier-free fee areas in file order ('F' rows).
+std::span<const BarrierFreeStretch> BarrierFreeStretches();
 
 void ResetLineExtras();
 

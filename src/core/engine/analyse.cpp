@@ -205,6 +205,35 @@ int CheckRouteOverlap() {
       }
       visited[At(cs)] = true;
     }
+    // The arrival's connecting station passed on the way (the mirror of
+    // the departure's above; a round trip back to the departure is not an
+    // overlap).
+    if (found == 0 && valid(r.dscs) && r.dscs != r.sscs && visited[At(r.dscs)]) found = nols;
+  }
+
+  // Two consecutive sections of one line in opposite directions: the route
+  // doubles back along the line (also where a Shinkansen section has been
+  // charged as its parallel line).
+  if (found == 0) {
+    // A code 0 is an end station: its own position on its end line.
+    auto position = [&](LineCode line, ConnectingStationCode cs, LineCode endLine,
+                        KmTenths end) -> std::optional<KmTenths> {
+      if (cs == 0) return line == endLine ? std::optional<KmTenths>(end) : std::nullopt;
+      if (const auto p = TryCStoKm(line, cs)) return p->operating;
+      return std::nullopt;
+    };
+    for (int i = 2; i <= nols && found == 0; ++i) {
+      const SegmentEntry& a = r.ls[At(i - 1)];
+      const SegmentEntry& b = r.ls[At(i)];
+      if (a.line != b.line || a.line == 0) continue;
+      const auto a0 = position(a.line, a.from, r.ssl, r.ssn);
+      const auto a1 = position(a.line, a.to, r.dsl, r.dsn);
+      const auto b1 = position(b.line, b.to, r.dsl, r.dsn);
+      if (!a0 || !a1 || !b1) continue;
+      const bool aUp = *a1 > *a0, aDown = *a1 < *a0;
+      const bool bUp = *b1 > *a1, bDown = *b1 < *a1;
+      if ((aUp && bDown) || (aDown && bUp)) found = i - 1;
+    }
   }
 
   // A route that leaves its first line and comes back onto it over the

@@ -1,0 +1,174 @@
+// Fares of real journeys, one table per class of journey, priced by
+// tavo-calc on the compiled data set and checked against the fares
+// published for the tariff era (2025-04-01 .. 2026-03-13). Each journey
+// names the page its fare comes from.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "calc_support.h"
+
+namespace tavo::test {
+namespace {
+
+class CalcFareClassesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!RealDataAvailable()) GTEST_SKIP() << "the compiled railway data set is not in " << RealDataDir();
+  }
+  static Json PricedJson(std::vector<std::string> args) {
+    args.insert(args.begin(), "--json");
+    const RunResult r = RunCalcOnRealData(args);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    return ParseJson(r.out);
+  }
+};
+
+struct Journey {
+  std::vector<std::string> args;  // FROM TO [ROW ...]
+  long long fare;                 // adult one-way, yen
+  long long ic;                   // adult IC fare, yen; 0 = no IC fare
+  const char* source;
+};
+
+void CheckJourneys(const std::vector<Journey>& journeys, const std::function<Json(std::vector<std::string>)>& price) {
+  for (const Journey& j : journeys) {
+    std::string shown;
+    for (const std::string& a : j.args) shown += a + " ";
+    SCOPED_TRACE(shown + "(" + j.source + ")");
+    const Json out = price(j.args);
+    ASSERT_TRUE(out["message"].IsNull()) << out["message"].text;
+    EXPECT_EQ(out["fares"]["adult"].number, j.fare);
+    if (j.ic == 0)
+      EXPECT_TRUE(out["fares"]["ic"].IsNull());
+    else
+      EXPECT_EQ(out["fares"]["ic"]["adult"].number, j.ic);
+  }
+}
+
+// ---- large-city suburban sections: the shortest route's fare ----------------------
+
+struct SuburbanJourney {
+  std::vector<std::string> args;
+  long long entered;   // the fare of the route as entered, yen
+  long long shortest;  // the payable fare of the shortest route, yen
+  const char* source;
+};
+
+TEST_F(CalcFareClassesTest, SuburbanJourneysOfferTheShortestRouteAndPriceItWithShortest) {
+  const std::vector<SuburbanJourney> journeys = {
+      // 中央線 東京–八王子 47.4 km, 電車特定区間: 830 yen (JR東日本 fare
+      // search, fare of 2023-03-18..2026-03-13; IC 825).
+      {{"東京", "八王子", "東海道線:東神奈川", "横浜線"}, 0, 830, "JR東日本 運賃検索 東京–八王子"},
+      // A city zone applies to the route entered (over 100 km from 東京都区内);
+      // the shortest route 日暮里–小山 by the 東北線 is 1,340 yen (JR東日本
+      // fare search, 2025).
+      {{"日暮里", "小山", "常磐線:友部", "水戸線"}, 2640, 1340, "JR東日本 運賃検索 日暮里–小山"},
+      // 大阪–天王寺 by the 大阪環状線: 240 yen from 2025-04-01 (210 on the
+      // 大阪環状線内 table abolished then), offered against a long way round.
+      {{"大阪", "天王寺", "東海道線:京都", "奈良線:木津", "関西線"}, 0, 240, "kansai-sanpo.com/?p=156753"},
+  };
+  for (const SuburbanJourney& j : journeys) {
+    std::string shown;
+    for (const std::string& a : j.args) shown += a + " ";
+    SCOPED_TRACE(shown + "(" + j.source + ")");
+    const Json entered = PricedJson(j.args);
+    ASSERT_TRUE(entered["message"].IsNull()) << entered["message"].text;
+    if (j.entered > 0) EXPECT_EQ(entered["fares"]["adult"].number, j.entered);
+    const Json& offer = entered["shortest_route"];
+    if (entered["fares"]["adult"].number > j.shortest) {
+      ASSERT_FALSE(offer.IsNull());
+      EXPECT_EQ(offer["fares"]["adult"].number, j.shortest);
+      EXPECT_FALSE(offer["route"].items.empty());
+      EXPECT_GT(offer["km"]["total"]["operating"].number, 0);
+    } else {
+      EXPECT_TRUE(offer.IsNull());
+    }
+
+    std::vector<std::string> args = j.args;
+    args.insert(args.begin(), "--shortest");
+    const Json adopted = PricedJson(args);
+    EXPECT_EQ(adopted["fares"]["adult"].number, j.shortest);
+    EXPECT_TRUE(adopted["shortest_route"].IsNull()) << "nothing more to offer";
+    if (!offer.IsNull()) {
+      EXPECT_EQ(adopted["route"].items.size(), offer["route"].items.size());
+      EXPECT_EQ(adopted["fares"]["ic"].IsNull(), offer["fares"]["ic"].IsNull());
+      if (!offer["fares"]["ic"].IsNull())
+        EXPECT_EQ(adopted["fares"]["ic"]["adult"].number, offer["fares"]["ic"]["adult"].number);
+    }
+  }
+}
+
+TEST_F(CalcFareClassesTest, TheShortestRouteOfferCarriesItsIcFareAndTheBatchRecomputesToo) {
+  // 東京–八王子: 830 yen, IC 825 yen (JR東日本 運賃検索).
+  const Json j = PricedJson({"東京", "八王子", "東海道線:東神奈川", "横浜線"});
+  ASSERT_FALSE(j["shortest_route"].IsNull());
+  EXPECT_EQ(j["shortest_route"]["fares"]["ic"]["adult"].number, 825);
+
+  const RunResult batch = RunCalcOnRealData({"--shortest", "--batch", "-"}, "東京\t八王子\t東海道線:東神奈川\t横浜線\n");
+  ASSERT_EQ(batch.exitCode, 0) << batch.err;
+  const Json b = ParseJson(SplitLines(batch.out).at(0));
+  EXPECT_EQ(b["fares"]["adult"].number, 830);
+  EXPECT_EQ(b["fares"]["ic"]["adult"].number, 825);
+
+  // The text report keeps the offer; with --shortest it is the report of
+  // the shortest route.
+  const RunResult text = RunCalcOnRealData({"東京", "八王子", "東海道線:東神奈川", "横浜線"});
+  EXPECT_NE(text.out.find("上記の経路で運賃を再計算→[k]"), std::string::npos);
+  const RunResult adopted = RunCalcOnRealData({"--shortest", "東京", "八王子", "東海道線:東神奈川", "横浜線"});
+  EXPECT_EQ(adopted.out.find("大都市近郊区間内相互発着"), std::string::npos);
+  EXPECT_NE(adopted.out.find("大人   830円"), std::string::npos) << adopted.out;
+}
+
+// ---- 横浜市内 from 新横浜 --------------------------------------------------------------
+
+TEST_F(CalcFareClassesTest, YokohamaCityZoneFromShinYokohamaIsMeasuredFromYokohamaAlongTheTokaidoLine) {
+  const std::vector<Journey> journeys = {
+      // 横浜市内 → 米原: 横浜–米原 417.1 km, 6,930 yen; → 名古屋市内: 5,720
+      // yen (JR東海 fare tables, 幹線 401-420 km and 321-340 km bands).
+      {{"新横浜", "米原", "東海道新幹線"}, 6930, 0, "JR東海 新幹線 運賃 横浜市内–米原"},
+      {{"新横浜", "名古屋", "東海道新幹線"}, 5720, 0, "JR東海 新幹線 運賃 横浜市内–名古屋市内"},
+  };
+  CheckJourneys(journeys, PricedJson);
+}
+
+// ---- special fares and 内方調整 ---------------------------------------------------------
+
+TEST_F(CalcFareClassesTest, SpecialFaresAndJourneysInsideTheirSections) {
+  const std::vector<Journey> journeys = {
+      {{"京都", "大阪", "東海道線"}, 580, 0, "kansai-sanpo.com/?p=156753"},
+      // Inside 京都–大阪: at most its 580 yen (the distance fare is 660).
+      {{"京都", "新大阪", "東海道線"}, 580, 0, "tetsudo.com column 812 (特定区間の内方にも適用)"},
+      {{"大阪", "三ノ宮", "東海道線"}, 420, 0, "kansai-sanpo.com/?p=156753"},
+      {{"名古屋", "岐阜", "東海道線"}, 480, 0, "tetsudo.com column 812"},
+      {{"新宿", "八王子", "中央線"}, 500, 492, "news.livedoor.com/article/detail/30645030"},
+      {{"新宿", "高尾", "中央線"}, 580, 571, "news.livedoor.com/article/detail/30645030"},
+      {{"品川", "横浜", "東海道線"}, 310, 303, "news.livedoor.com/article/detail/30696554"},
+  };
+  CheckJourneys(journeys, PricedJson);
+}
+
+// ---- IC fares at the edges of the areas --------------------------------------------------
+
+TEST_F(CalcFareClassesTest, IcFaresInsideOneAreaOnlyAndTheTariffNamed) {
+  const std::vector<Journey> journeys = {
+      // 東京–立川 660 yen, IC 659 yen (JR東日本 運賃検索).
+      {{"東京", "立川", "中央線"}, 660, 659, "JR東日本 運賃検索 東京–立川"},
+      // 東京–仙台 crosses from the 首都圏 area into the 仙台 area: no IC
+      // fare. 在来線 351.8 km, 6,050 yen (JR東日本 運賃検索).
+      {{"東京", "仙台", "東北線"}, 6050, 0, "JR東日本 運賃検索 東京都区内–仙台市内"},
+  };
+  CheckJourneys(journeys, PricedJson);
+
+  const Json j = PricedJson({"東京", "立川", "中央線"});
+  EXPECT_EQ(j["tariff"]["from"].text, "2025-04-01");
+  EXPECT_EQ(j["tariff"]["until"].text, "2026-03-13");
+  const RunResult text = RunCalcOnRealData({"東京", "立川", "中央線"});
+  EXPECT_NE(text.out.find("[注] 運賃は次の期間の運賃表によります: 2025-04-01～2026-03-13"), std::string::npos)
+      << text.out;
+}
+
+}  // namespace
+}  // namespace tavo::test
