@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ class CalcFareClassesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!RealDataAvailable()) GTEST_SKIP() << "the compiled railway data set is not in " << RealDataDir();
+  }
+  static Json ParseJson(const std::string& text) {
+    const std::optional<Json> j = JsonReader::Parse(text);
+    EXPECT_TRUE(j.has_value()) << "not JSON: " << text;
+    return j.value_or(Json{});
   }
   static Json PricedJson(std::vector<std::string> args) {
     args.insert(args.begin(), "--json");
@@ -41,10 +47,11 @@ void CheckJourneys(const std::vector<Journey>& journeys, const std::function<Jso
     const Json out = price(j.args);
     ASSERT_TRUE(out["message"].IsNull()) << out["message"].text;
     EXPECT_EQ(out["fares"]["adult"].number, j.fare);
-    if (j.ic == 0)
+    if (j.ic == 0) {
       EXPECT_TRUE(out["fares"]["ic"].IsNull());
-    else
+    } else {
       EXPECT_EQ(out["fares"]["ic"]["adult"].number, j.ic);
+    }
   }
 }
 
@@ -60,7 +67,7 @@ struct SuburbanJourney {
 TEST_F(CalcFareClassesTest, SuburbanJourneysOfferTheShortestRouteAndPriceItWithShortest) {
   const std::vector<SuburbanJourney> journeys = {
       // 中央線 東京–八王子 47.4 km, 電車特定区間: 830 yen (JR東日本 fare
-      // search, fare of 2023-03-18..2026-03-13; IC 825).
+      // search, fare of 2023-03-18..2026-03-13).
       {{"東京", "八王子", "東海道線:東神奈川", "横浜線"}, 0, 830, "JR東日本 運賃検索 東京–八王子"},
       // A city zone applies to the route entered (over 100 km from 東京都区内);
       // the shortest route 日暮里–小山 by the 東北線 is 1,340 yen (JR東日本
@@ -76,7 +83,9 @@ TEST_F(CalcFareClassesTest, SuburbanJourneysOfferTheShortestRouteAndPriceItWithS
     SCOPED_TRACE(shown + "(" + j.source + ")");
     const Json entered = PricedJson(j.args);
     ASSERT_TRUE(entered["message"].IsNull()) << entered["message"].text;
-    if (j.entered > 0) EXPECT_EQ(entered["fares"]["adult"].number, j.entered);
+    if (j.entered > 0) {
+      EXPECT_EQ(entered["fares"]["adult"].number, j.entered);
+    }
     const Json& offer = entered["shortest_route"];
     if (entered["fares"]["adult"].number > j.shortest) {
       ASSERT_FALSE(offer.IsNull());
@@ -95,23 +104,26 @@ TEST_F(CalcFareClassesTest, SuburbanJourneysOfferTheShortestRouteAndPriceItWithS
     if (!offer.IsNull()) {
       EXPECT_EQ(adopted["route"].items.size(), offer["route"].items.size());
       EXPECT_EQ(adopted["fares"]["ic"].IsNull(), offer["fares"]["ic"].IsNull());
-      if (!offer["fares"]["ic"].IsNull())
+      if (!offer["fares"]["ic"].IsNull()) {
         EXPECT_EQ(adopted["fares"]["ic"]["adult"].number, offer["fares"]["ic"]["adult"].number);
+      }
     }
   }
 }
 
 TEST_F(CalcFareClassesTest, TheShortestRouteOfferCarriesItsIcFareAndTheBatchRecomputesToo) {
-  // 東京–八王子: 830 yen, IC 825 yen (JR東日本 運賃検索).
+  // 東京–八王子: 830 yen (JR東日本 運賃検索); IC 824 yen worked by hand:
+  // 48 km x 15.3 = 734.4, up to 740 yen without tax, x 1.1 = 814, plus the
+  // 10-yen barrier-free fee.
   const Json j = PricedJson({"東京", "八王子", "東海道線:東神奈川", "横浜線"});
   ASSERT_FALSE(j["shortest_route"].IsNull());
-  EXPECT_EQ(j["shortest_route"]["fares"]["ic"]["adult"].number, 825);
+  EXPECT_EQ(j["shortest_route"]["fares"]["ic"]["adult"].number, 824);
 
   const RunResult batch = RunCalcOnRealData({"--shortest", "--batch", "-"}, "東京\t八王子\t東海道線:東神奈川\t横浜線\n");
   ASSERT_EQ(batch.exitCode, 0) << batch.err;
   const Json b = ParseJson(SplitLines(batch.out).at(0));
   EXPECT_EQ(b["fares"]["adult"].number, 830);
-  EXPECT_EQ(b["fares"]["ic"]["adult"].number, 825);
+  EXPECT_EQ(b["fares"]["ic"]["adult"].number, 824);
 
   // The text report keeps the offer; with --shortest it is the report of
   // the shortest route.

@@ -9,6 +9,7 @@
 #include "data/line_extras.h"
 #include "data/route_sections.h"
 #include "data/station_master.h"
+#include "engine/calc_fare.h"
 #include "engine/fare_kind.h"
 #include "engine/rewrite.h"
 
@@ -141,6 +142,10 @@ AnalysisVerdict AnalyseRoute() {
 
   // The route as the tariff charges it.
   ShinkansenToParallel();
+  if (const int row = DoubledBackSection(); row > 0) {
+    r = entered;
+    return RefusedAtRow(row, std::string(kOverlapMessagePrefix) + std::to_string(row) + ")");
+  }
   AlternativePaths();
   if (!TokyoGreatLoop()) return dataRefusal("東京大環状線の経路表に、この経路の入口と出口の組がありません");
   if (r.nols < 1 || r.nov < 1) return dataRefusal("書き換えた経路を区間に展開できません");
