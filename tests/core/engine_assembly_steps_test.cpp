@@ -224,11 +224,22 @@ TEST_F(AssemblyTest, IcAreasAndFares) {
   }
   // A paper fare the conversion does not know is a refusal, not an exit.
   datamixhoi bad;
-  bad.jrFare = 23;
+  bad.jrFare = 16;  // 160 yen: no trunk fare up to 200 yen is 160
   bad.fareKind = 3;
-  bad.ruleFlags[3] = 1;  // special fare: only the listed amounts convert
   EXPECT_FALSE(IcFare(local, bad, true, 1).ok);
   EXPECT_EQ(bad.icFare, 0);
+  // A special fare with an IC fare of its own takes it; one without, whose
+  // amount the conversion does not know, has no IC fare line.
+  datamixhoi special;
+  special.jrFare = 50;
+  special.fareKind = 3;
+  special.ruleFlags[3] = 1;
+  special.specialFareIc = 492;
+  EXPECT_TRUE(IcFare(local, special, true, 1).ok);
+  EXPECT_EQ(special.icFare, 492);
+  special.specialFareIc = 0;
+  EXPECT_TRUE(IcFare(local, special, true, 1).ok);
+  EXPECT_EQ(special.icFare, 0);
 }
 
 // ---- Rule 114 by estimate, round trip and student flags -------------------------------

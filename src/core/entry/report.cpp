@@ -120,7 +120,10 @@ void AddSuburbanAlternative() {
   std::int16_t km = 0;
   std::int32_t fare = kNoShortestRouteFare;
   const bool searched = DispShortestRoute(r.ssl, r.ssn, r.dsl, km, fare, false, r.dsn);
-  if (searched && d.specialFareElsewhere > 0) fare = d.specialFareElsewhere;
+  // A special fare between the two stations on another route is offered
+  // when it is lower (the section's inner journeys pay at most its fare,
+  // so it can also be higher than the shortest route's distance fare).
+  if (searched && d.specialFareElsewhere > 0) fare = std::min(fare, d.specialFareElsewhere);
   // A refused search (its diagnostic is on the standard error) offers
   // nothing, like a route that is not cheaper.
   if (!searched || fare >= d.jrFare || sub.shortestRouteOnly) {
