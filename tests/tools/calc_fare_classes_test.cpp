@@ -134,6 +134,40 @@ TEST_F(CalcFareClassesTest, TheShortestRouteOfferCarriesItsIcFareAndTheBatchReco
   EXPECT_NE(adopted.out.find("大人   830円"), std::string::npos) << adopted.out;
 }
 
+// ---- routes that run over themselves --------------------------------------------------
+
+TEST_F(CalcFareClassesTest, RoutesRunningOverThemselvesAreRefusedInBothDirections) {
+  std::vector<std::string> loop = {"上野", "神田"};
+  for (int i = 0; i < 12; ++i)
+    for (const char* row : {"東北線:田端", "山手線:品川", "東海道線:東京"}) loop.push_back(row);
+  loop.push_back("東北線");
+  const std::vector<std::vector<std::string>> routes = {
+      // Back along one line.
+      {"東京", "品川", "東海道線:横浜", "東海道線"},
+      {"品川", "東京", "東海道線:横浜", "東海道線"},
+      // Back along the line a 新幹線 is charged as.
+      {"東京", "豊橋", "東海道・山陽新幹線:名古屋", "東海道線"},
+      {"立川", "舞子", "南武線:川崎", "東海道線:豊橋", "東海道・山陽新幹線:徳山", "山陽線"},
+      {"舞子", "立川", "山陽線:徳山", "東海道・山陽新幹線:豊橋", "東海道線:川崎", "南武線"},
+      // Past the arrival and back to it, and the mirror: past the departure.
+      {"東京", "品川", "東海道線:川崎", "南武線:武蔵小杉", "東海道線(品川-鶴見)"},
+      {"品川", "東京", "東海道線(品川-鶴見):武蔵小杉", "南武線:川崎", "東海道線"},
+      // A loop of many rows.
+      loop,
+  };
+  for (const auto& route : routes) {
+    std::string shown;
+    for (const std::string& a : route) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const RunResult r = RunCalcOnRealData(route);
+    EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("再考　経路重複 (near line No. ", 0), 0u) << r.out;
+  }
+  // Going on along the line past a connecting station is no overlap.
+  const Json through = PricedJson({"東京", "大阪", "東海道線:横浜", "東海道線"});
+  EXPECT_EQ(through["fares"]["adult"].number, 8910);
+}
+
 // ---- 横浜市内 from 新横浜 --------------------------------------------------------------
 
 TEST_F(CalcFareClassesTest, YokohamaCityZoneFromShinYokohamaIsMeasuredFromYokohamaAlongTheTokaidoLine) {
