@@ -203,8 +203,9 @@ TEST_F(CalcFareClassesTest, IcFaresInsideOneAreaOnlyAndTheTariffNamed) {
       // 東京–立川 660 yen, IC 659 yen (JR東日本 運賃検索).
       {{"東京", "立川", "中央線"}, 660, 659, "JR東日本 運賃検索 東京–立川"},
       // 東京–仙台 crosses from the 首都圏 area into the 仙台 area: no IC
-      // fare. 在来線 351.8 km, 6,050 yen (JR東日本 運賃検索).
-      {{"東京", "仙台", "東北線"}, 6050, 0, "JR東日本 運賃検索 東京都区内–仙台市内"},
+      // fare. Worked by hand: 351.8 km, band 341-360 at 350 km: 4860 + 50 x
+      // 12.85 = 5502.5 yen, to 100 yen 5500, with tax 6,050 yen.
+      {{"東京", "仙台", "東北線"}, 6050, 0, "worked by hand from the 幹線 table"},
   };
   CheckJourneys(journeys, PricedJson);
 
