@@ -24,10 +24,17 @@ class CalcFareClassesTest : public ::testing::Test {
     EXPECT_TRUE(j.has_value()) << "not JSON: " << text;
     return j.value_or(Json{});
   }
-  static Json PricedJson(std::vector<std::string> args) {
+  // The JSON of a journey; `priced`: it must be priced (exit 0), else it
+  // may also be refused (exit 3).
+  static Json PricedJson(std::vector<std::string> args) { return JourneyJson(std::move(args), true); }
+  static Json JourneyJson(std::vector<std::string> args, bool priced) {
     args.insert(args.begin(), "--json");
     const RunResult r = RunCalcOnRealData(args);
-    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    if (priced) {
+      EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    } else {
+      EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 3) << r.out << r.err;
+    }
     return ParseJson(r.out);
   }
 };
@@ -166,6 +173,35 @@ TEST_F(CalcFareClassesTest, RoutesRunningOverThemselvesAreRefusedInBothDirection
   // Going on along the line past a connecting station is no overlap.
   const Json through = PricedJson({"東京", "大阪", "東海道線:横浜", "東海道線"});
   EXPECT_EQ(through["fares"]["adult"].number, 8910);
+}
+
+TEST_F(CalcFareClassesTest, JourneysAndTheirReversesGetTheSameVerdictAndIcFare) {
+  struct Pair {
+    std::vector<std::string> there;
+    std::vector<std::string> back;
+  };
+  const std::vector<Pair> pairs = {
+      // A 新幹線 section in the 盛岡 IC area rules the IC fare out, first or last.
+      {{"花巻", "北上", "釜石線:新花巻", "東北新幹線"}, {"北上", "花巻", "東北新幹線:新花巻", "釜石線"}},
+      // あいの風とやま鉄道 富山–倶利伽羅 is not sold through on to 金沢 by the
+      // IRいしかわ鉄道, nor from 金沢 onto it.
+      {{"木津", "福井", "奈良線:京都", "東海道線:岐阜", "高山線:富山", "あいの風とやま鉄道線:倶利伽羅",
+        "IRいしかわ鉄道線:金沢", "北陸新幹線"},
+       {"福井", "木津", "北陸新幹線:金沢", "IRいしかわ鉄道線:倶利伽羅", "あいの風とやま鉄道線:富山", "高山線:岐阜",
+        "東海道線:京都", "奈良線"}},
+  };
+  for (const Pair& p : pairs) {
+    const Json there = JourneyJson(p.there, false);
+    const Json back = JourneyJson(p.back, false);
+    SCOPED_TRACE(p.there[0] + " - " + p.there[1]);
+    EXPECT_EQ(there["message"].text, back["message"].text);
+    EXPECT_EQ(there["fares"].IsNull(), back["fares"].IsNull());
+    if (!there["fares"].IsNull()) {
+      EXPECT_EQ(there["fares"]["adult"].number, back["fares"]["adult"].number);
+      EXPECT_TRUE(there["fares"]["ic"].IsNull());
+      EXPECT_TRUE(back["fares"]["ic"].IsNull());
+    }
+  }
 }
 
 // ---- 横浜市内 from 新横浜 --------------------------------------------------------------

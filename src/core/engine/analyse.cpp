@@ -45,15 +45,24 @@ bool ThroughAccepted(const RouteRecord& r, int k, const ThroughLimit& limit) {
   const ConnectingStationCode a = r.v[At(k - 1)].station;
   const ConnectingStationCode b = r.v[At(k)].station;
   const RouteRow& next = r.v[At(k + 1)];
+  const RouteRow& previous = r.v[At(k - 1)];
+  // The connecting station where the previous row was entered (the
+  // departure's own for the first row).
+  const ConnectingStationCode previousEntry = k - 1 > 1 ? r.v[At(k - 2)].station : r.sscs;
   if (!limit.onlySections.empty() &&
       std::none_of(limit.onlySections.begin(), limit.onlySections.end(),
                    [&](const auto& s) { return SamePair(a, b, s.first, s.second); }))
     return false;
-  if (Contains(limit.notFollowedBy, next.line)) return false;
+  // The limits hold for the journey either way: a line that may not follow
+  // the row may not come before it either.
+  if (Contains(limit.notFollowedBy, next.line) || Contains(limit.notFollowedBy, previous.line)) return false;
   for (ConnectingStationCode c : limit.notAt)
     if (c == a || c == b) return false;
-  for (const ThroughLimit::Continuation& c : limit.notContinuedBy)
-    if (SamePair(a, b, c.a, c.b) && next.line == c.nextLine && next.station == c.nextStation) return false;
+  for (const ThroughLimit::Continuation& c : limit.notContinuedBy) {
+    if (!SamePair(a, b, c.a, c.b)) continue;
+    if (next.line == c.nextLine && next.station == c.nextStation) return false;
+    if (previous.line == c.nextLine && previousEntry == c.nextStation) return false;
+  }
   for (const ThroughLimit::EndJoin& e : limit.endJoins) {
     if (a == e.station && !Contains(e.lines, r.ssl)) return false;
     if (b == e.station && !Contains(e.lines, r.dsl)) return false;

@@ -339,7 +339,12 @@ DataStatus IcFare(const RouteRecord& r, datamixhoi& d, bool withinSection, int s
   };
   if (standalone(a)) {
     const std::size_t n = Sections(r);
-    if (n >= 1 && IsShinkansenLine(r.ls[1].line)) a = 0;
+    // A Shinkansen section anywhere, the first included, rules the IC fare
+    // out (the loop below would take the area up again after the first).
+    if (n >= 1 && IsShinkansenLine(r.ls[1].line)) {
+      a = 0;
+      b = 0;
+    }
     for (std::size_t i = 2; i <= n; ++i) {
       const SegmentEntry& s = r.ls[i];
       const std::optional<KmTenths> p = PositionOn(s.line, s.from);
