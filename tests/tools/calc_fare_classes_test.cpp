@@ -212,6 +212,11 @@ TEST_F(CalcFareClassesTest, YokohamaCityZoneFromShinYokohamaIsMeasuredFromYokoha
       // yen (JR東海 fare tables, 幹線 401-420 km and 321-340 km bands).
       {{"新横浜", "米原", "東海道新幹線"}, 6930, 0, "JR東海 新幹線 運賃 横浜市内–米原"},
       {{"新横浜", "名古屋", "東海道新幹線"}, 5720, 0, "JR東海 新幹線 運賃 横浜市内–名古屋市内"},
+      // Towards 東京 the same: 横浜–東京 28.8 km + 東京–仙台 351.8 km = 380.6
+      // km, as from 横浜 by the 東海道線. Worked by hand: band 381-400 at 390
+      // km: 4860 + 90 x 12.85 = 6016.5 yen, to 100 yen 6000, with tax 6,600.
+      {{"新横浜", "仙台", "東海道・山陽新幹線:東京", "東北新幹線"}, 6600, 0, "worked by hand from the 幹線 table"},
+      {{"横浜", "仙台", "東海道線:東京", "東北線"}, 6600, 0, "worked by hand from the 幹線 table"},
   };
   CheckJourneys(journeys, PricedJson);
 }
