@@ -11,7 +11,6 @@
 
 #include "cli_hooks.h"
 #include "data/types.h"
-#include "name_index.h"
 
 namespace tavo::calc {
 
@@ -78,6 +77,11 @@ struct JourneyOutcome {
   // route adopted (Calculator::AdoptShortest) the report and the figures
   // are already its own and this stays empty.
   std::optional<JourneyFigures> shortest;
+  // The route rows as entered (the typed names resolved), before the
+  // calculation completed and rewrote them; empty when it did not get so far.
+  std::vector<RouteRowName> routeEntered;
+  // Answers of --pick that no question took.
+  std::vector<int> unusedPicks;
 };
 
 class Calculator {
@@ -98,16 +102,11 @@ class Calculator {
   // Prices the offered shortest route into `out` (adopting it) or into
   // out.shortest (leaving the calculation as it was).
   void PriceShortestRoute(JourneyOutcome& out);
-  enum class Step { kDone, kStop };
-  Step ChooseEndStation(int side, const std::string& text, JourneyOutcome& out);
-  Step ResolveLine(int row, const std::string& text, JourneyOutcome& out);
-  Step ResolveStation(int row, const std::string& text, JourneyOutcome& out);
   // Stops the journey when a question went unanswered or a pick was bad.
   bool QuestionPending(JourneyOutcome& out) const;
   void Refuse(JourneyOutcome& out, std::string message, std::string_view fallback) const;
 
   CliHooks& hooks_;
-  NameIndex names_;
   bool adoptShortest_ = false;
 };
 
@@ -117,6 +116,10 @@ class Calculator {
 // a field of its own) or empty.
 std::vector<std::string> ReportNotes(std::string_view report, int companyLines,
                                      const std::vector<std::string_view>& fareLines);
+
+// The rows of the current route by name (line; connecting station where
+// one is set).
+std::vector<RouteRowName> RouteRowNames();
 
 // Splits a row text at its first ":" (or "：") into line and station;
 // the station is empty when there is none.

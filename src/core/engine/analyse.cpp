@@ -153,7 +153,7 @@ AnalysisVerdict AnalyseRoute() {
   ShinkansenToParallel();
   if (const int row = DoubledBackSection(); row > 0) {
     r = entered;
-    return RefusedAtRow(row, std::string(kOverlapMessagePrefix) + std::to_string(row) + ")");
+    return RefusedAtRow(row, std::string(kOverlapMessagePrefix) + std::to_string(row) + " 行目付近)");
   }
   AlternativePaths();
   if (!TokyoGreatLoop()) return dataRefusal("東京大環状線の経路表に、この経路の入口と出口の組がありません");
