@@ -9,6 +9,7 @@
 #include "data/connection_tables.h"
 #include "data/station_master.h"
 #include "engine/records.h"
+#include "entry/left_out_stations.h"
 #include "entry/line_entry.h"
 #include "entry/station_search.h"
 #include "entry/text_utils.h"
@@ -296,7 +297,9 @@ TypedRouteOutcome EnterTypedJourney(const TypedJourney& journey) {
     e.match = StationsForText(e.text);
     if (e.match.groups.empty()) {
       out.status = TypedRouteStatus::kNotFound;
-      out.message = std::string(kNoStationForTextMessage) + e.text;
+      // A station left out of the data set on purpose is named with the
+      // reason rather than reported as unknown.
+      out.message = LeftOutStationMessage(e.text, true).value_or(std::string(kNoStationForTextMessage) + e.text);
       return out;
     }
     for (int g = 0; g < static_cast<int>(e.match.groups.size()); ++g) e.alive.push_back(g);
