@@ -10,8 +10,8 @@ namespace {
 // Options that take a value, given as "--name VALUE" or "--name=VALUE".
 constexpr std::array<std::string_view, 4> kValueOptions = {"--data", "--pick", "--batch", "--output"};
 // Options without a value.
-constexpr std::array<std::string_view, 7> kFlagOptions = {"--json",   "--interactive", "--sjis",   "--timing",
-                                                          "--help",   "--chain",       "--combine"};
+constexpr std::array<std::string_view, 8> kFlagOptions = {"--json", "--interactive", "--sjis",  "--timing",
+                                                          "--shortest", "--help",   "--chain", "--combine"};
 
 template <std::size_t N>
 bool Listed(const std::array<std::string_view, N>& list, std::string_view name) {
@@ -67,6 +67,7 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
       if (name == "--interactive") o.interactive = true;
       if (name == "--sjis") o.sjis = true;
       if (name == "--timing") o.timing = true;
+      if (name == "--shortest") o.shortest = true;
       if (name == "--help") o.help = true;
       if (name == "--chain" || name == "--combine") {
         const MemoryMode mode = name == "--chain" ? MemoryMode::kChain : MemoryMode::kCombine;
@@ -123,9 +124,9 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
 }
 
 std::string UsageText() {
-  return "使い方: tavo-calc [--data DIR] [--json] [--pick N[,N...]] [--interactive]\n"
+  return "使い方: tavo-calc [--data DIR] [--json] [--shortest] [--pick N[,N...]] [--interactive]\n"
          "                 [--output FILE [--sjis]] FROM TO [ROW ...]\n"
-         "        tavo-calc [--data DIR] [--output FILE [--sjis]] [--timing] --batch FILE|-\n"
+         "        tavo-calc [--data DIR] [--shortest] [--output FILE [--sjis]] [--timing] --batch FILE|-\n"
          "        tavo-calc [--data DIR] [--json] [--interactive] --chain|--combine FROM TO [ROW ...] / FROM TO [ROW ...] ...\n"
          "        tavo-calc [--data DIR] --chain|--combine --batch FILE|-\n"
          "\n"
@@ -137,6 +138,7 @@ std::string UsageText() {
          "  --pick N[,N...]   問い合わせ (候補の選択) に順に番号で答えます\n"
          "  --interactive     答えのない問い合わせを端末で尋ねます\n"
          "  --output FILE     計算結果をファイルに追記します (--sjis: Shift_JIS で)\n"
+         "  --shortest        大都市近郊区間内で最短経路が示されるときは、その経路で計算し直します\n"
          "  --batch FILE      1 行に 1 経路 (タブ区切り: 発駅, 着駅, 経由...) を計算し、\n"
          "                    1 行ずつ JSON で出力します (- は標準入力)\n"
          "  --timing          --batch の計算件数と速度を標準エラーに出力します\n"
