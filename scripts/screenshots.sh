@@ -117,7 +117,7 @@ press Escape
 press Escape
 # The debug window (Ctrl+Shift+D in the main window).
 press ctrl+shift+d
-shot 'Debug Window' debug-window.png
+shot 'Debug Window' debug-window.png || echo "the debug window did not appear" >&2
 sleep 0.3
 kill "$TAVO_PID" 2>/dev/null || true
 wait "$TAVO_PID" 2>/dev/null || true
