@@ -29,6 +29,7 @@ constexpr std::string_view kNoConnectingStationMessage = "再考  該当接続�
 constexpr std::string_view kNotCompletedMessage = "再考　経路を確定できませんでした。";
 constexpr std::string_view kEmptyRowMessage = "経路の行が空です: 行 ";
 constexpr std::string_view kTooManyRowsMessage = "経路の行が多すぎます (最大 200 行)";
+constexpr std::string_view kAutoWithRowsMessage = "自動経路 (--auto) では経由の行を与えません";
 constexpr std::string_view kValidityLineStart = "普通片道乗車券の有効期間は";
 
 // The row separators: ASCII and full-width colon.
@@ -289,6 +290,14 @@ JourneyOutcome Calculator::Run(const JourneyInput& journey, std::vector<int> pic
   if (ChooseEndStation(1 - kDeparture, journey.to, out) == Step::kStop) return finish();
   from = r.ssk;
   to = r.dsk;
+  if (journey.autoRoute) {
+    if (!rows.empty()) {
+      out.status = JourneyStatus::kBadInput;
+      out.message = kAutoWithRowsMessage;
+      return finish();
+    }
+    if (FindAutoRouteRows(*journey.autoRoute, out) == Step::kStop) return finish();
+  }
   // The lines first, each narrowed by the one before it; then the
   // connecting stations, each narrowed by the lines on both sides.
   for (std::size_t i = 0; i < rows.size(); ++i)

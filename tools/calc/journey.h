@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "auto_route_cli.h"
 #include "cli_hooks.h"
 #include "data/types.h"
 #include "name_index.h"
@@ -21,6 +22,8 @@ struct JourneyInput {
   // One text per route row: a line, or "LINE:STATION" with the connecting
   // station where the line is left.
   std::vector<std::string> rows;
+  // The route found by the automatic route search instead of rows.
+  std::optional<AutoRequest> autoRoute;
 };
 
 enum class JourneyStatus {
@@ -73,6 +76,8 @@ struct JourneyOutcome {
   std::optional<std::string> from;
   std::optional<std::string> to;
   std::optional<JourneyFigures> figures;
+  // What the automatic route search found, when it was asked for.
+  std::optional<AutoRouteSummary> autoRoute;
 };
 
 class Calculator {
@@ -90,6 +95,7 @@ class Calculator {
   Step ChooseEndStation(int side, const std::string& text, JourneyOutcome& out);
   Step ResolveLine(int row, const std::string& text, JourneyOutcome& out);
   Step ResolveStation(int row, const std::string& text, JourneyOutcome& out);
+  Step FindAutoRouteRows(const AutoRequest& request, JourneyOutcome& out);
   // Stops the journey when a question went unanswered or a pick was bad.
   bool QuestionPending(JourneyOutcome& out) const;
   void Refuse(JourneyOutcome& out, std::string message, std::string_view fallback) const;

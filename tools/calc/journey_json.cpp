@@ -95,6 +95,11 @@ void AppendJourneyJson(std::string& out, const JourneyOutcome& outcome) {
     for (const std::string& n : f->notes) w.String(n);
   w.EndArray();
 
+  if (outcome.autoRoute) {
+    w.Key("auto");
+    WriteAutoRouteJson(w, *outcome.autoRoute);
+  }
+
   w.Key("message");
   if (outcome.status == JourneyStatus::kReported) {
     w.Null();

@@ -8,9 +8,10 @@ namespace tavo::calc {
 namespace {
 
 // Options that take a value, given as "--name VALUE" or "--name=VALUE".
-constexpr std::array<std::string_view, 4> kValueOptions = {"--data", "--pick", "--batch", "--output"};
+constexpr std::array<std::string_view, 6> kValueOptions = {"--data", "--pick", "--batch", "--output", "--auto", "--via"};
 // Options without a value.
-constexpr std::array<std::string_view, 5> kFlagOptions = {"--json", "--interactive", "--sjis", "--timing", "--help"};
+constexpr std::array<std::string_view, 7> kFlagOptions = {"--json",  "--interactive",    "--sjis",          "--timing",
+                                                            "--help", "--no-shinkansen", "--no-third-sector"};
 
 template <std::size_t N>
 bool Listed(const std::array<std::string_view, N>& list, std::string_view name) {
@@ -42,6 +43,8 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
   Options o;
   std::vector<std::string> positional;
   bool optionsEnded = false;
+  std::optional<AutoRequest> autoWords;  // --via and the --no- words
+  std::optional<AutoRouteGoal> autoGoal;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (optionsEnded || a.size() < 2 || a[0] != '-') {
@@ -67,6 +70,7 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
       if (name == "--sjis") o.sjis = true;
       if (name == "--timing") o.timing = true;
       if (name == "--help") o.help = true;
+      if (name == "--no-shinkansen" || name == "--no-third-sector") ApplyAutoField(name, autoWords);
       continue;
     }
     if (!Listed(kValueOptions, name)) return Error("不明なオプション: " + a);
@@ -84,12 +88,24 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
     } else if (name == "--batch") {
       if (value->empty()) return Error("--batch のファイル名が空です");
       o.batchFile = *value;
+    } else if (name == "--auto") {
+      if (!ParseAutoGoal(*value)) return Error("--auto の値は shortest か cheapest です: " + *value);
+      autoGoal = ParseAutoGoal(*value);
+    } else if (name == "--via") {
+      if (value->empty()) return Error("--via の駅名が空です");
+      ApplyAutoField("--via=" + *value, autoWords);
     } else if (name == "--output") {
       if (value->empty()) return Error("--output のファイル名が空です");
       o.outputFile = *value;
     }
   }
   if (o.help) return o;
+  if (autoWords && !autoGoal) return Error("--via, --no-shinkansen と --no-third-sector は --auto とともに使います");
+  if (autoGoal) {
+    AutoRequest request = autoWords.value_or(AutoRequest{});
+    request.goal = *autoGoal;
+    o.journey.autoRoute = request;
+  }
   if (o.sjis && !o.outputFile) return Error("--sjis は --output とともに使います");
   if (o.timing && !o.batchFile) return Error("--timing は --batch とともに使います");
   if (o.batchFile) {
@@ -101,12 +117,15 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
   o.journey.from = positional[0];
   o.journey.to = positional[1];
   o.journey.rows.assign(positional.begin() + 2, positional.end());
+  if (o.journey.autoRoute && !o.journey.rows.empty()) return Error("--auto では経由の行を与えません");
   return o;
 }
 
 std::string UsageText() {
   return "使い方: tavo-calc [--data DIR] [--json] [--pick N[,N...]] [--interactive]\n"
          "                 [--output FILE [--sjis]] FROM TO [ROW ...]\n"
+         "        tavo-calc [...] --auto shortest|cheapest [--via STATION] [--no-shinkansen]\n"
+         "                 [--no-third-sector] FROM TO\n"
          "        tavo-calc [--data DIR] [--output FILE [--sjis]] [--timing] --batch FILE|-\n"
          "\n"
          "  FROM, TO          発駅と着駅: 表示名 (東京)、かな (とうきょう) またはローマ字 (toukyou)\n"
@@ -120,6 +139,13 @@ std::string UsageText() {
          "  --batch FILE      1 行に 1 経路 (タブ区切り: 発駅, 着駅, 経由...) を計算し、\n"
          "                    1 行ずつ JSON で出力します (- は標準入力)\n"
          "  --timing          --batch の計算件数と速度を標準エラーに出力します\n"
+         "  --auto shortest|cheapest\n"
+         "                    経由を自動で選びます: 営業キロの最短経路 (shortest) または運賃の最も安い経路 (cheapest)\n"
+         "  --via STATION     --auto の経路が通る駅 (経由駅)\n"
+         "  --no-shinkansen   --auto の経路に新幹線を使いません\n"
+         "  --no-third-sector --auto の経路に第三セクター線と BRT を使いません\n"
+         "                    --batch では経由の欄に --auto=GOAL, --via=STATION, --no-shinkansen,\n"
+         "                    --no-third-sector を書けます (経由の行のない経路には --auto の指定が使われます)\n"
          "\n"
          "終了コード: 0 計算結果を出力, 1 データエラー, 2 引数の誤り, 3 再考 (理由を出力) または問い合わせ "
          "(選択肢を出力)\n";
