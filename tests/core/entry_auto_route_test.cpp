@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/hooks.h"
+#include "engine/analyse.h"
 #include "engine/calc_fare.h"
 #include "engine_route_by_name.h"
 #include "entry/auto_route.h"
@@ -181,23 +182,34 @@ TEST_F(AutoRouteTest, ViaStation) {
 }
 
 TEST_F(AutoRouteTest, NoRouteIsAnsweredWithAMessage) {
-  // 下田 (青い森鉄道) lies on a third-sector line only.
   {
-    SCOPED_TRACE("third-sector lines avoided: no route at all");
-    AutoRouteOptions jrOnly;
-    jrOnly.thirdSector = false;
-    const AutoRouteResult r = Search("東京", "下田", jrOnly);
+    // 奥津軽いまべつ lies on the 北海道新幹線 only.
+    SCOPED_TRACE("no route at all: a Shinkansen station, the Shinkansen avoided");
+    AutoRouteOptions no;
+    no.shinkansen = false;
+    const AutoRouteResult r = Search("東京", "奥津軽いまべつ", no);
     EXPECT_FALSE(r.found);
     EXPECT_EQ(r.message, kAutoNoRouteMessage);
   }
   {
-    SCOPED_TRACE("routes exist, but no ticket is sold to a third-sector end");
+    // 下田 (青い森鉄道) lies on a third-sector line only.
+    SCOPED_TRACE("no ticket is sold to a third-sector end");
     const AutoRouteResult r = Search("東京", "下田");
     EXPECT_FALSE(r.found);
-    EXPECT_TRUE(r.message.starts_with(kAutoNoTicketMessage)) << r.message;
-    EXPECT_NE(r.message.find("最初／最後がＪＲ線でない"), std::string::npos) << r.message;
+    EXPECT_EQ(r.message, std::string(kAutoNoTicketMessage) + "（" + std::string(kNotJrAtEndMessage) + "）");
     // The rows are left as they were.
     EXPECT_EQ(CurrentRoute().nov, 0);
+  }
+  {
+    // 東京 → 軽井沢 by the 北陸新幹線 is sold; avoiding the Shinkansen the
+    // only ways left run over しなの鉄道, whose through tickets are not sold.
+    SCOPED_TRACE("every route refused by the analysis");
+    AutoRouteOptions no;
+    no.shinkansen = false;
+    const AutoRouteResult r = Search("東京", "軽井沢", no);
+    EXPECT_FALSE(r.found) << Text(r.route);
+    EXPECT_TRUE(r.message.starts_with(kAutoNoTicketMessage)) << r.message;
+    EXPECT_TRUE(Search("東京", "軽井沢").found);
   }
   {
     SCOPED_TRACE("the same station at both ends");

@@ -63,8 +63,8 @@ TEST_F(CalcAutoTest, CheapestWithTheShortestAndBothFares) {
 
 TEST_F(CalcAutoTest, RefusalsAndArguments) {
   {
-    SCOPED_TRACE("no route without third-sector lines");
-    const RunResult r = RunCalcOnRealData({"東京", "下田", "--auto", "shortest", "--no-third-sector"});
+    SCOPED_TRACE("no route to a Shinkansen station without the Shinkansen");
+    const RunResult r = RunCalcOnRealData({"東京", "奥津軽いまべつ", "--auto", "shortest", "--no-shinkansen"});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(r.out, "再考　ＪＲ線で結ぶ経路が見つかりません\n");
   }

@@ -15,6 +15,7 @@
 #include "data/line_extras.h"
 #include "data/route_sections.h"
 #include "data/station_master.h"
+#include "engine/analyse.h"
 #include "engine/calc_fare.h"
 #include "engine/city_zones.h"
 #include "engine/records.h"
@@ -748,6 +749,13 @@ AutoRouteResult SearchAutoRoute(const AutoRouteOptions& options) {
     result.message = kAutoSameStationMessage;
     return result;
   }
+  // A ticket is sold only from and to a JR line: an end station with no
+  // JR line has no route to try.
+  for (const std::vector<StationKey>* keys : {&depKeys, &arrKeys})
+    if (std::none_of(keys->begin(), keys->end(), [](const StationKey& k) { return IsJrLine(k.line); })) {
+      result.message = std::string(kAutoNoTicketMessage) + "（" + std::string(kNotJrAtEndMessage) + "）";
+      return result;
+    }
   const Network& net = TheNetwork();
   std::uint8_t avoid = 0;
   if (!options.shinkansen) avoid |= kOnShinkansen;
