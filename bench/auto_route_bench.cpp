@@ -93,10 +93,12 @@ void SearchPairs(benchmark::State& state, AutoRouteGoal goal) {
   std::vector<double> micros;
   long found = 0;
   long priced = 0;
+  long searches = 0;
   for (auto _ : state) {
     micros.clear();
     found = 0;
     priced = 0;
+    searches = 0;
     for (const RouteRecord& pair : pairs) {
       CurrentRoute() = pair;
       const auto start = std::chrono::steady_clock::now();
@@ -106,6 +108,7 @@ void SearchPairs(benchmark::State& state, AutoRouteGoal goal) {
       micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
       if (r.found) ++found;
       priced += r.candidatesPriced;
+      searches += r.pathSearches;
     }
   }
   SetHooks(nullptr);
@@ -115,6 +118,7 @@ void SearchPairs(benchmark::State& state, AutoRouteGoal goal) {
   state.counters["worst_us"] = micros.back();
   state.counters["found"] = static_cast<double>(found);
   state.counters["priced_per_pair"] = static_cast<double>(priced) / static_cast<double>(pairs.size());
+  state.counters["searches_per_pair"] = static_cast<double>(searches) / static_cast<double>(pairs.size());
 }
 
 void BM_AutoRouteShortest(benchmark::State& state) { SearchPairs(state, AutoRouteGoal::kShortest); }

@@ -41,10 +41,11 @@ constexpr std::uint8_t kOnOtherCompany = 2;  // third-sector company or BRT
 
 // How many routes the search may price, and how many paths it may look
 // for, so that a search always ends quickly.
-constexpr int kShortestPricingLimit = 24;
-constexpr int kCheapestAccepted = 5;
-constexpr int kCheapestPricingLimit = 12;
-constexpr int kPathSearchLimit = 160;
+constexpr int kShortestPricingLimit = 16;
+constexpr int kShortestSearchLimit = 48;
+constexpr int kCheapestAccepted = 4;
+constexpr int kCheapestPricingLimit = 10;
+constexpr int kCheapestSearchLimit = 24;
 
 enum class Measure { kOperating, kFare };
 
@@ -287,22 +288,27 @@ class Searcher {
     std::fill(pred_.begin(), pred_.end(), 0);
     targetCost_.assign(At(net_.n + 2), kUnreached);
     for (const auto& [node, c] : targets) targetCost_[At(node)] = std::min(targetCost_[At(node)], c);
-    using Item = std::pair<Cost, int>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
+    std::vector<Item>& heap = heap_;
+    heap.clear();
+    const auto push = [&heap](Cost c, int state) {
+      heap.push_back({c, state});
+      std::push_heap(heap.begin(), heap.end(), std::greater<Item>());
+    };
     for (const Source& src : sources) {
       if (Banned(bans, src.node)) continue;
       const int state = State(src.node, src.mayChange ? kFree : kChanged);
       if (src.cost < dist_[At(state)]) {
         dist_[At(state)] = src.cost;
         pred_[At(state)] = 0;
-        heap.push({src.cost, state});
+        push(src.cost, state);
       }
     }
     Cost best = kUnreached;
     int bestState = 0;
     while (!heap.empty()) {
-      const auto [d, state] = heap.top();
-      heap.pop();
+      std::pop_heap(heap.begin(), heap.end(), std::greater<Item>());
+      const auto [d, state] = heap.back();
+      heap.pop_back();
       if (d != dist_[At(state)]) continue;
       if (d >= best) break;
       const int kind = state / stride_;
@@ -319,7 +325,7 @@ class Searcher {
         if (nd < dist_[At(to)]) {
           dist_[At(to)] = nd;
           pred_[At(to)] = from;
-          heap.push({nd, to});
+          push(nd, to);
         }
       };
       if (const int v = net_.next[At(u)]; v != 0 && kind != kDown && StretchOpen(bans, u)) relax(v, kUp, StretchCost(u));
@@ -366,6 +372,8 @@ class Searcher {
   int State(int node, int kind) const { return kind * stride_ + node; }
   int stride_;
   std::vector<Cost> targetCost_;
+  using Item = std::pair<Cost, int>;
+  std::vector<Item> heap_;  // kept between searches to spare its memory
   int searches_ = 0;
 };
 
@@ -615,15 +623,17 @@ struct Explored {
 // Routes in the order of their length: the shortest first; when one has
 // been priced, the routes that leave out one of its rows (each the
 // shortest without the stretches of that row, and without what its
-// ancestors left out) join the queue. Stops after `wanted` accepted routes
-// or the pricing limit.
+// ancestors left out) join the queue. A route joins with the length of
+// the route it comes from, which it cannot be shorter than, and is looked
+// for only when it comes first; so only the routes needed are searched.
+// Stops after `wanted` accepted routes or the limits.
 Explored Explore(RouteFinder& finder, const Network& net, const SavedState& saved, QuietHooks& quiet, int wanted,
-                 int pricingLimit, Measure m) {
+                 int pricingLimit, int searchLimit, Measure m) {
   Explored ex;
   struct Entry {
     Cost cost;
     int order;
-    Path path;
+    std::optional<Path> path;  // none until looked for
     Bans bans;
   };
   auto later = [](const Entry& a, const Entry& b) { return a.cost != b.cost ? a.cost > b.cost : a.order > b.order; };
@@ -634,8 +644,8 @@ Explored Explore(RouteFinder& finder, const Network& net, const SavedState& save
 
   Bans none;
   none.stretch.assign(At(net.n + 2), 0);
-  if (auto direct = finder.SameStretch()) queue.push({direct->cost, order++, std::move(*direct), none});
-  if (auto first = finder.Find(none)) queue.push({first->cost, order++, std::move(*first), none});
+  if (auto direct = finder.SameStretch()) queue.push({direct->cost, order++, std::move(direct), none});
+  if (auto first = finder.Find(none)) queue.push({first->cost, order++, std::move(first), none});
   ex.anyPath = !queue.empty();
 
   auto price = [&](const Path& path) {
@@ -650,11 +660,15 @@ Explored Explore(RouteFinder& finder, const Network& net, const SavedState& save
       ex.lastRefusal = p.refusal;
     }
   };
-  while (!queue.empty() && static_cast<int>(ex.accepted.size()) < wanted && ex.priced < pricingLimit &&
-         finder.searches() < kPathSearchLimit) {
+  while (!queue.empty() && static_cast<int>(ex.accepted.size()) < wanted && ex.priced < pricingLimit) {
     Entry e = queue.top();
     queue.pop();
-    price(e.path);
+    if (!e.path) {
+      if (finder.searches() >= searchLimit) break;
+      if (auto path = finder.Find(e.bans)) queue.push({std::max(e.cost, path->cost), order++, std::move(path), e.bans});
+      continue;
+    }
+    price(*e.path);
     if (static_cast<int>(ex.accepted.size()) >= wanted) break;
     // The routes that leave out one row of this one; and, when it rides
     // other companies or the Shinkansen, the route without any of them
@@ -662,14 +676,14 @@ Explored Explore(RouteFinder& finder, const Network& net, const SavedState& save
     // that appears when a Shinkansen row is counted as the line beside
     // it, is seldom mended by leaving out one row).
     std::vector<Bans> children;
-    for (const std::vector<int>& stretches : e.path.rowStretches) {
+    for (const std::vector<int>& stretches : e.path->rowStretches) {
       if (stretches.empty()) continue;
       Bans b = e.bans;
       for (int s : stretches) b.stretch[At(s)] = 1;
       children.push_back(std::move(b));
     }
     std::uint8_t rides = 0;
-    for (const std::vector<int>& stretches : e.path.rowStretches)
+    for (const std::vector<int>& stretches : e.path->rowStretches)
       for (int s : stretches) rides |= net.stretchFlags[At(s)];
     for (const std::uint8_t kind : {kOnOtherCompany, kOnShinkansen})
       if ((rides & kind) != 0) {
@@ -682,8 +696,7 @@ Explored Explore(RouteFinder& finder, const Network& net, const SavedState& save
       for (std::size_t i = 0; i < b.stretch.size(); ++i)
         if (b.stretch[i]) key.push_back(static_cast<int>(i));
       if (!seenBans.insert(key).second) continue;
-      if (finder.searches() >= kPathSearchLimit) break;
-      if (auto next = finder.Find(b)) queue.push({next->cost, order++, std::move(*next), std::move(b)});
+      queue.push({e.cost, order++, std::nullopt, std::move(b)});
     }
   }
   // Nothing accepted within the limits: the routes without other
@@ -777,12 +790,16 @@ AutoRouteResult SearchAutoRoute(const AutoRouteOptions& options) {
   {
     HooksSwap swap(quiet);
     RouteFinder byOperating(net, Measure::kOperating, avoid, dep, arr, via);
-    found = Explore(byOperating, net, saved, quiet, 1, kShortestPricingLimit, Measure::kOperating);
+    found = Explore(byOperating, net, saved, quiet, 1, kShortestPricingLimit, kShortestSearchLimit,
+                    Measure::kOperating);
     result.candidatesPriced = found.priced;
+    result.pathSearches = byOperating.searches();
     if (options.goal == AutoRouteGoal::kCheapest && !found.accepted.empty()) {
       RouteFinder byFare(net, Measure::kFare, avoid, dep, arr, via);
-      Explored more = Explore(byFare, net, saved, quiet, kCheapestAccepted, kCheapestPricingLimit, Measure::kFare);
+      Explored more = Explore(byFare, net, saved, quiet, kCheapestAccepted, kCheapestPricingLimit,
+                              kCheapestSearchLimit, Measure::kFare);
       result.candidatesPriced += more.priced;
+      result.pathSearches += byFare.searches();
       AutoRouteCandidate best = found.accepted.front();
       for (const AutoRouteCandidate& c : more.accepted)
         if (Cheaper(c, best)) best = c;

@@ -67,6 +67,7 @@ struct AutoRouteResult {
   // shortest is also the cheapest).
   std::optional<AutoRouteCandidate> shortest;
   int candidatesPriced = 0;  // routes put through the calculation
+  int pathSearches = 0;      // shortest-path searches over the network
 };
 
 inline constexpr std::string_view kAutoNoStationsMessage = "再考　発駅と着駅を入力してください";
