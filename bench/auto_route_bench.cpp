@@ -2,16 +2,18 @@
 // stations drawn at random (a fixed seed, so every run draws the same
 // pairs) from the station master, each searched for its shortest and for
 // its cheapest route. The end stations are chosen before the timing; one
-// search per pair is timed on its own, and the median and the worst time
-// per pair are reported as counters (microseconds), with the number of
-// pairs for which a route was found.
+// search per pair is timed on its own, in processor time of the thread (so
+// that other programs on a shared machine do not count), and the median,
+// the 90th percentile and the worst time per pair are reported as counters
+// (microseconds), with the number of pairs for which a route was found and
+// the routes priced and network searches made per pair.
 //
 // The data set is taken from the build's bin/ directory or from the
 // directory named by TAVO_BENCH_DATA.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <iostream>
 #include <random>
@@ -80,6 +82,12 @@ const std::vector<RouteRecord>& Pairs() {
   return pairs;
 }
 
+double ThreadMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 void SearchPairs(benchmark::State& state, AutoRouteGoal goal) {
   if (!LoadData()) {
     state.SkipWithError("the compiled railway data set was not found");
@@ -101,11 +109,11 @@ void SearchPairs(benchmark::State& state, AutoRouteGoal goal) {
     searches = 0;
     for (const RouteRecord& pair : pairs) {
       CurrentRoute() = pair;
-      const auto start = std::chrono::steady_clock::now();
+      const double start = ThreadMicros();
       const AutoRouteResult r = SearchAutoRoute(options);
-      const auto end = std::chrono::steady_clock::now();
+      const double end = ThreadMicros();
       benchmark::DoNotOptimize(r);
-      micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+      micros.push_back(end - start);
       if (r.found) ++found;
       priced += r.candidatesPriced;
       searches += r.pathSearches;
