@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds TAVO and its data set, and starts it.
-#   ./scripts/run.sh              start the program
+#   ./scripts/run.sh [switches]   start the windowed program (tavo), with
+#                                 its command-line switches (/A, /C, /O file ...)
 #   ./scripts/run.sh --cli ARGS   run the command-line calculator with ARGS
 #                                 (tavo-calc; ./scripts/run.sh --cli --help)
 # The set-up writes its progress to the standard error, so that the
@@ -8,13 +9,15 @@
 # code is the program's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh build >&2
+# Only what is run is built: the program (or the calculator) and the data set.
 if [ "${1:-}" = "--cli" ]; then
   shift
+  TAVO_TARGETS="tavo-calc tavo_data" ./scripts/setup.sh build >&2
   exec ./build/bin/tavo-calc "$@"
 fi
-if [ -x ./build/bin/tavo ]; then
-  exec ./build/bin/tavo "$@"
+TAVO_TARGETS="tavo tavo_data" ./scripts/setup.sh build >&2
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display: start ./scripts/run.sh on a desktop (or set DISPLAY)." >&2
+  exit 1
 fi
-echo "The windowed program is not part of this build; the calculator runs with: ./scripts/run.sh --cli --help" >&2
-exit 1
+exec ./build/bin/tavo "$@"

@@ -2,10 +2,16 @@
 # Installs what the build needs (Debian 12, as root or with sudo), then
 # configures and builds TAVO with the data set in build/<name>.
 #   scripts/setup.sh [build-dir] [extra cmake arguments...]
+# TAVO_TARGETS="t1 t2" builds only those targets (default: everything).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+  # The windowed program: Qt 6 Widgets, its X11 platform plugin, the
+  # Japanese fonts the layouts' fonts are mapped to.
+  qt6-base-dev qt6-qpa-plugins fonts-ipafont-gothic
+  # Screenshots under a virtual X server (scripts/screenshots.sh).
+  xvfb xdotool imagemagick)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -30,4 +36,9 @@ if command -v ccache >/dev/null 2>&1; then
   LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" "$@" >/dev/null
-cmake --build "$BUILD_DIR"
+if [ -n "${TAVO_TARGETS:-}" ]; then
+  # shellcheck disable=SC2086
+  cmake --build "$BUILD_DIR" --target ${TAVO_TARGETS}
+else
+  cmake --build "$BUILD_DIR"
+fi
