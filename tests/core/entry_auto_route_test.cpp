@@ -235,5 +235,41 @@ TEST_F(AutoRouteTest, SearchLeavesTheCalculationAsItWas) {
   EXPECT_TRUE(CurrentResult() == result);
 }
 
+// The route grid's key: the shortest route first; pressed again on the
+// rows it filled, the cheaper route is asked about; rows changed by hand
+// make it search afresh.
+TEST_F(AutoRouteTest, GridKeyFillsShortestThenOffersCheapest) {
+  ResetRouteRecord(CurrentRoute());
+  ASSERT_TRUE(Choose(StationSide::kDeparture, "姫路"));
+  ASSERT_TRUE(Choose(StationSide::kArrival, "岡山"));
+  AutoRouteKey key;
+  const AutoRouteKeyStep first = key.Press();
+  EXPECT_TRUE(first.filled);
+  EXPECT_TRUE(first.question.empty());
+  EXPECT_EQ(first.message, "最短経路を入れました (営業キロ 85.4km, 片道 1,690円)  もう一度 [自動] で最安経路 (片道 1,520円)");
+  EXPECT_EQ(CurrentRoute().nov, 3);
+
+  const AutoRouteKeyStep second = key.Press();
+  EXPECT_FALSE(second.filled);
+  EXPECT_EQ(second.question,
+            "最安経路 (営業キロ 88.6km, 片道 1,520円) は最短経路 (片道 1,690円) より安くなります。最安経路にしますか？");
+  EXPECT_FALSE(key.Answer(false).filled);
+  EXPECT_EQ(CurrentRoute().nov, 3);
+  EXPECT_FALSE(key.Press().question.empty());
+  const AutoRouteKeyStep yes = key.Answer(true);
+  EXPECT_TRUE(yes.filled);
+  EXPECT_EQ(yes.message, "最安経路を入れました (営業キロ 88.6km, 片道 1,520円)");
+  EXPECT_EQ(Lines(AutoRouteCandidate{CurrentRouteRows()}), std::vector<std::string>{"山陽線"});
+
+  // Pressed again after the cheapest: the shortest once more.
+  EXPECT_TRUE(key.Press().filled);
+  EXPECT_EQ(CurrentRoute().nov, 3);
+  // A row changed by hand: a new search, not the question.
+  CurrentRoute().v[3] = {};
+  CurrentRoute().v[2].station = 0;
+  EXPECT_TRUE(key.Press().filled);
+  EXPECT_EQ(CurrentRoute().nov, 3);
+}
+
 }  // namespace
 }  // namespace tavo

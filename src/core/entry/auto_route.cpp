@@ -823,6 +823,103 @@ AutoRouteResult SearchAutoRoute(const AutoRouteOptions& options) {
   return result;
 }
 
+std::vector<RouteRow> CurrentRouteRows() {
+  const RouteRecord& r = CurrentRoute();
+  std::vector<RouteRow> rows;
+  const int nov = std::clamp<int>(r.nov, 0, kMaxRouteRows);
+  for (int k = 1; k <= nov; ++k) rows.push_back(r.v[At(k)]);
+  return rows;
+}
+
+namespace {
+
+std::string KmFigure(KmTenths km) {
+  return std::to_string(km / 10) + "." + std::to_string(km % 10) + "km";
+}
+
+std::string YenFigure(long long yen) {
+  const std::string digits = std::to_string(yen);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out + "円";
+}
+
+// The rows as the grid counts them: the highest row with a line.
+std::vector<RouteRow> GridRows() {
+  const RouteRecord& r = CurrentRoute();
+  int last = 0;
+  for (int k = 1; k <= kMaxRouteRows; ++k)
+    if (r.v[At(k)].line > 0) last = k;
+  std::vector<RouteRow> rows;
+  for (int k = 1; k <= last; ++k) rows.push_back(r.v[At(k)]);
+  return rows;
+}
+
+}  // namespace
+
+std::string AutoRouteFilledMessage(const AutoRouteCandidate& shortest, const AutoRouteCandidate* cheaper) {
+  std::string m = "最短経路を入れました (営業キロ " + KmFigure(shortest.operatingKm) + ", 片道 " +
+                  YenFigure(shortest.fare) + ")";
+  if (cheaper != nullptr) m += "  もう一度 [自動] で最安経路 (片道 " + YenFigure(cheaper->fare) + ")";
+  return m;
+}
+
+std::string AutoRouteCheaperQuestion(const AutoRouteCandidate& shortest, const AutoRouteCandidate& cheaper) {
+  return "最安経路 (営業キロ " + KmFigure(cheaper.operatingKm) + ", 片道 " + YenFigure(cheaper.fare) +
+         ") は最短経路 (片道 " + YenFigure(shortest.fare) + ") より安くなります。最安経路にしますか？";
+}
+
+std::string AutoRouteCheapestMessage(const AutoRouteCandidate& cheapest) {
+  return "最安経路を入れました (営業キロ " + KmFigure(cheapest.operatingKm) + ", 片道 " + YenFigure(cheapest.fare) +
+         ")";
+}
+
+AutoRouteKeyStep AutoRouteKey::Press() {
+  AutoRouteKeyStep step;
+  const std::string ends = CurrentRoute().ssk + "\n" + CurrentRoute().dsk;
+  if (cheaper_ && shortest_ && GridRows() == filled_ && ends == ends_) {
+    step.question = AutoRouteCheaperQuestion(*shortest_, *cheaper_);
+    return step;
+  }
+  Reset();
+  AutoRouteOptions options;
+  options.goal = AutoRouteGoal::kCheapest;
+  const AutoRouteResult found = SearchAutoRoute(options);
+  if (!found.found) {
+    step.message = found.message;
+    return step;
+  }
+  shortest_ = found.shortest ? *found.shortest : found.route;
+  if (found.route.rows != shortest_->rows && found.route.fare < shortest_->fare) cheaper_ = found.route;
+  SetRouteRows(shortest_->rows);
+  filled_ = shortest_->rows;
+  ends_ = ends;
+  step.filled = true;
+  step.message = AutoRouteFilledMessage(*shortest_, cheaper_ ? &*cheaper_ : nullptr);
+  return step;
+}
+
+AutoRouteKeyStep AutoRouteKey::Answer(bool yes) {
+  AutoRouteKeyStep step;
+  if (!yes || !cheaper_) return step;
+  SetRouteRows(cheaper_->rows);
+  step.filled = true;
+  step.message = AutoRouteCheapestMessage(*cheaper_);
+  filled_ = cheaper_->rows;
+  cheaper_.reset();
+  return step;
+}
+
+void AutoRouteKey::Reset() {
+  filled_.clear();
+  ends_.clear();
+  cheaper_.reset();
+  shortest_.reset();
+}
+
 AutoRouteResult FindAutoRoute(const AutoRouteOptions& options) {
   AutoRouteResult result = SearchAutoRoute(options);
   if (result.found) SetRouteRows(result.route.rows);

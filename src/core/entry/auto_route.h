@@ -87,5 +87,43 @@ AutoRouteResult SearchAutoRoute(const AutoRouteOptions& options);
 
 // Writes rows into the current route (rows 1..n, the rest cleared).
 void SetRouteRows(const std::vector<RouteRow>& rows);
+// The rows 1..nov of the current route.
+std::vector<RouteRow> CurrentRouteRows();
+
+// ---- the automatic-route key of the route grid -----------------------------------
+
+inline constexpr std::string_view kAutoRouteKeyCaption = "自動";
+
+// The key fills the rows with the shortest route; pressed again while the
+// rows are still the ones it filled, it offers the cheapest route when that
+// differs. Everything the key shows is decided here; the window asks the
+// question and shows the message.
+struct AutoRouteKeyStep {
+  bool filled = false;       // the rows of the current route were replaced
+  std::string message;       // for the message line
+  std::string question;      // a Yes/No question to ask first (empty: none)
+};
+
+class AutoRouteKey {
+ public:
+  // What a press of the key does now. When `question` is not empty, the
+  // caller asks it and calls Answer with the reply; nothing has changed yet.
+  AutoRouteKeyStep Press();
+  AutoRouteKeyStep Answer(bool yes);
+  // Forgets the route it filled (a new journey).
+  void Reset();
+
+ private:
+  std::vector<RouteRow> filled_;                // the rows it last filled
+  std::string ends_;                            // between these end stations
+  std::optional<AutoRouteCandidate> cheaper_;  // offered on the next press
+  std::optional<AutoRouteCandidate> shortest_;
+};
+
+// "最短経路を入れました (営業キロ 85.4km, 片道 1,690円)", and when a cheaper
+// route exists "… もう一度 [自動] で最安経路 (片道 1,520円)".
+std::string AutoRouteFilledMessage(const AutoRouteCandidate& shortest, const AutoRouteCandidate* cheaper);
+std::string AutoRouteCheaperQuestion(const AutoRouteCandidate& shortest, const AutoRouteCandidate& cheaper);
+std::string AutoRouteCheapestMessage(const AutoRouteCandidate& cheapest);
 
 }  // namespace tavo
