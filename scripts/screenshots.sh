@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT="${1:-docs/screenshots}"
-TAVO_TARGETS="tavo tavo_data" ./scripts/setup.sh build >&2
+TAVO_BUILD_TARGETS="tavo tavo_data" ./scripts/setup.sh build >&2
 mkdir -p "$OUT"
 
 # The program runs from a scratch directory beside its data, so that the

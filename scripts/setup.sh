@@ -2,7 +2,8 @@
 # Installs what the build needs (Debian 12, as root or with sudo), then
 # configures and builds TAVO with the data set in build/<name>.
 #   scripts/setup.sh [build-dir] [extra cmake arguments...]
-# TAVO_TARGETS="t1 t2" builds only those targets (default: everything).
+# With TAVO_BUILD_TARGETS="target ..." only those targets are built (a
+# target this checkout does not have is left out); otherwise everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,9 +37,12 @@ if command -v ccache >/dev/null 2>&1; then
   LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" "$@" >/dev/null
-if [ -n "${TAVO_TARGETS:-}" ]; then
-  # shellcheck disable=SC2086
-  cmake --build "$BUILD_DIR" --target ${TAVO_TARGETS}
+if [ -n "${TAVO_BUILD_TARGETS:-}" ]; then
+  targets=()
+  for t in $TAVO_BUILD_TARGETS; do
+    if ninja -C "$BUILD_DIR" -t query "$t" >/dev/null 2>&1; then targets+=("$t"); fi
+  done
+  if [ ${#targets[@]} -gt 0 ]; then cmake --build "$BUILD_DIR" --target "${targets[@]}"; fi
 else
   cmake --build "$BUILD_DIR"
 fi

@@ -123,12 +123,15 @@ int RunTavo(int argc, char** argv) {
   // Start-up measurement: report once the event loop runs with the focus
   // in the departure edit, then end at once without writing anything.
   if (qEnvironmentVariableIsSet("TAVO_READY_PROBE")) {
-    QTimer::singleShot(0, [&] {
-      const bool ready = QApplication::focusWidget() == tavo.mainWindow()->stationEdit(MainWindow::kDeparture);
-      std::printf("%s %.3f\n", ready ? "ready" : "not-ready", static_cast<double>(sinceMain.nsecsElapsed()) / 1e6);
+    auto* probe = new QTimer(tavo.mainWindow());
+    probe->setInterval(0);
+    QObject::connect(probe, &QTimer::timeout, [&tavo, &sinceMain] {
+      if (QApplication::focusWidget() != tavo.mainWindow()->stationEdit(MainWindow::kDeparture)) return;
+      std::printf("ready %.3f\n", static_cast<double>(sinceMain.nsecsElapsed()) / 1e6);
       std::fflush(stdout);
-      _exit(ready ? 0 : 2);
+      _exit(0);
     });
+    probe->start();
   }
   return QApplication::exec();
 }

@@ -3,6 +3,8 @@
 #include "data/station_master.h"
 #include "entry/line_entry.h"
 #include "entry/report.h"
+#include "entry/station_search.h"
+#include "entry/typed_names.h"
 #include "journey.h"
 #include "json_writer.h"
 
@@ -135,7 +137,7 @@ Calculator::Step Calculator::FindAutoRouteRows(const AutoRequest& request, Journ
   AutoRouteSummary summary;
   summary.goal = request.goal;
   if (request.via) {
-    const StationLookup& found = names_.LookUpStation(*request.via);
+    const StationNameMatch found = StationsForText(*request.via, false);
     if (found.groups.empty()) {
       Refuse(out, std::string(kNoViaStationMessage) + *request.via, {});
       return Step::kStop;
