@@ -2,7 +2,9 @@
 # Starts the windowed program under a virtual X server (Xvfb), walks
 # through 東京 → 大阪 by keys (xdotool) and saves PNG screenshots into
 # docs/screenshots/: the selection dialog with candidates, the main window
-# with a route entered, the options dialog.
+# with a route entered, the options dialog, the result window with the
+# report, the memory list with two slots, the memory result window of
+# their 通算 and the debug window.
 #   scripts/screenshots.sh [output-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -94,6 +96,28 @@ press alt+o
 focus 'オプション'
 shot 'オプション' options-dialog.png
 press Escape
+
+# The calculation: the result window with the report.
+press Return
+shot '計算結果' result-window.png
+# Stored in memories 1 and 2, then the memory list with both checked.
+press ctrl+1
+press Escape
+press Return
+press ctrl+2
+press alt+m
+press ctrl+1
+press ctrl+2
+shot 'メモリ一覧' memory-list.png
+# 通算 of the two in the memory result window.
+press alt+t
+shot 'メモリ計算結果' memory-result.png
+press Escape
+press Escape
+press Escape
+# The debug window (Ctrl+Shift+D in the main window).
+press ctrl+shift+d
+shot 'Debug Window' debug-window.png
 sleep 0.3
 kill "$TAVO_PID" 2>/dev/null || true
 wait "$TAVO_PID" 2>/dev/null || true

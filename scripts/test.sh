@@ -12,9 +12,6 @@ export QT_QPA_PLATFORM=offscreen
 
 # Sanitizer build: any report aborts the test that triggered it.
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:strict_string_checks=1"
-# Memory that the system libraries under Qt (fontconfig, the platform
-# plugin) keep until the process ends is not ours to free.
-export LSAN_OPTIONS="suppressions=$PWD/tests/ui/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 ./scripts/setup.sh build-asan -DTAVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 (cd build-asan && ctest --output-on-failure -j "$JOBS")

@@ -20,6 +20,7 @@
 #include "entry/history.h"
 #include "entry/line_entry.h"
 #include "entry/station_search.h"
+#include "memory/result_actions.h"
 #include "options_dialog.h"
 #include "result_view.h"
 #include "route_grid.h"
@@ -589,6 +590,9 @@ void MainWindow::AfterCalculation(const CompleteRouteOutcome& out) {
       edit_[kArrival]->setFocus(Qt::OtherFocusReason);
       break;
     case CompleteFocus::kRouteGrid:
+      // A result window left by "clear" has put the focus into the
+      // departure edit for the next journey.
+      if (out.reported && CurrentResultAction() == ResultAction::kClear) break;
       RefreshRouteGrid();
       break;
   }

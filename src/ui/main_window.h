@@ -72,6 +72,9 @@ class MainWindow : public QWidget, public UiHooks {
   RouteGrid* grid() const { return grid_; }
   ShortcutPanel* shortcutPanel() const { return panel_; }
   QLineEdit* stationEdit(Side side) const { return edit_[side]; }
+  // The 単駅 check box of a side (read by the calculation, cleared by the
+  // result window's clear).
+  QCheckBox* singleStationBox(Side side) const { return taneki_[side]; }
   // True once the window has written its positions and closed the
   // history (it ends the program).
   bool ShutDown() const { return shutDown_; }

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
@@ -13,9 +15,13 @@
 
 #include "app/settings.h"
 #include "data/railway_data.h"
+#include "debug_window.h"
 #include "main_window.h"
+#include "memory_result_window.h"
+#include "memory_window.h"
 #include "options_dialog.h"
 #include "rescale.h"
+#include "result_window.h"
 #include "selection_dialog.h"
 #include "single_instance.h"
 #include "ui_common.h"
@@ -83,8 +89,27 @@ int Application::Start() {
   options_->SetRouteGridIsInputArea([w] { return w->InputArea() == MainWindow::kAreaRoute; });
   options_->SetRefreshRouteGrid([w] { w->RefreshRouteGrid(); });
 
+  // The result window, the memory list with its result window, and the
+  // debug window (opened by the hidden Debug button or Ctrl+Shift+D).
+  memoryResult_ = new MemoryResultWindow(w);
+  memory_ = new MemoryWindow(w, memoryResult_);
+  result_ = new ResultWindow(w);
+  debug_ = new DebugWindow(w);
+  MemoryWindow* memory = memory_;
+  const auto openMemoryList = [memory] { return memory->Open(); };
+  w->SetMemoryListOpener(openMemoryList);
+  result_->SetMemoryListOpener(openMemoryList);
+  w->SetResultView(result_);
+  DebugWindow* debug = debug_;
+  if (auto* button = w->findChild<QPushButton*>(QStringLiteral("BtnDebug")))
+    QObject::connect(button, &QPushButton::clicked, debug, [debug] { debug->Open(); });
+  auto* debugKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), w);
+  QObject::connect(debugKey, &QShortcut::activated, debug, [debug] { debug->Open(); });
+
   const Density d = CurrentDensity();
-  for (QWidget* window : std::initializer_list<QWidget*>{w, selection_, options_}) RescaleWindow(window, d);
+  for (QWidget* window :
+       std::initializer_list<QWidget*>{w, selection_, options_, result_, memory_, memoryResult_, debug_})
+    RescaleWindow(window, d);
 
   w->show();
   w->FocusDeparture();

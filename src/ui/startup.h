@@ -9,8 +9,12 @@
 
 namespace tavo::ui {
 
+class DebugWindow;
 class MainWindow;
+class MemoryResultWindow;
+class MemoryWindow;
 class OptionsDialog;
+class ResultWindow;
 class SelectionDialog;
 class SingleInstance;
 
@@ -38,6 +42,10 @@ class Application {
   MainWindow* mainWindow() const { return main_.get(); }
   SelectionDialog* selectionDialog() const { return selection_; }
   OptionsDialog* optionsDialog() const { return options_; }
+  ResultWindow* resultWindow() const { return result_; }
+  MemoryWindow* memoryWindow() const { return memory_; }
+  MemoryResultWindow* memoryResultWindow() const { return memoryResult_; }
+  DebugWindow* debugWindow() const { return debug_; }
   SingleInstance* instance() const { return instance_.get(); }
 
  private:
@@ -46,6 +54,10 @@ class Application {
   std::unique_ptr<MainWindow> main_;
   SelectionDialog* selection_ = nullptr;  // owned by the main window
   OptionsDialog* options_ = nullptr;      // likewise
+  ResultWindow* result_ = nullptr;
+  MemoryWindow* memory_ = nullptr;
+  MemoryResultWindow* memoryResult_ = nullptr;
+  DebugWindow* debug_ = nullptr;
 };
 
 // The program: QApplication, Application, the event loop; SIGTERM closes

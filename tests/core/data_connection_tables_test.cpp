@@ -125,6 +125,29 @@ TEST_F(ConnectionTablesTest, LineExtrasRows) {
   EXPECT_EQ(SuburbanNodes()[1], (SuburbanNode{102, 11}));
 }
 
+// The rows a newer compiler writes: IC-card areas and their stretches, and
+// the stations left out on purpose. A file without them (an older data
+// set) loads with none.
+TEST(LineExtrasNewerRows, IcAreasAndLeftOutStations) {
+  const std::string lx = test::FixtureLineExtrasCsv();
+  ASSERT_TRUE(LoadLineExtrasDocument(ParseCsv(lx), "TAVO_LX.CSV"));
+  EXPECT_TRUE(IcAreaRecords().empty());
+  EXPECT_TRUE(IcAreaStretches().empty());
+  EXPECT_TRUE(LeftOutStations().empty());
+  ASSERT_TRUE(LoadLineExtrasDocument(ParseCsv(lx + "C,1,0,Suica 首都圏\nC,4,1,Suica 盛岡\n"
+                                                   "I,1,1,0,120\nI,4,3,80,80\n"
+                                                   "E,気仙沼市立病院,ケセンヌマシリツビョウイン,営業キロが未確認のため\n"),
+                                     "TAVO_LX.CSV"));
+  EXPECT_EQ(IcAreaRecords().size(), 2u);
+  EXPECT_EQ(IcAreaRecords()[1], (IcAreaRecord{4, true, "Suica 盛岡"}));
+  EXPECT_EQ(IcAreaStretches().size(), 2u);
+  EXPECT_EQ(IcAreaStretches()[1], (IcAreaStretch{4, 3, 80, 80}));
+  ASSERT_EQ(LeftOutStations().size(), 1u);
+  EXPECT_EQ(LeftOutStations()[0],
+            (LeftOutStation{"気仙沼市立病院", "ケセンヌマシリツビョウイン", "営業キロが未確認のため"}));
+  ResetLineExtras();
+}
+
 // Tables of any size load and are searched whole.
 TEST(ConnectionTablesSize, AnyNumberOfRecords) {
   TempDir dir;
@@ -211,6 +234,12 @@ std::vector<BadFile> BadFiles() {
   v.push_back({"LX section stretch ending before it starts", "TAVO_LX.CSV", {}, lx + "Z,1,1,100,50\n", false});
   v.push_back({"LX section stretch at a negative position", "TAVO_LX.CSV", {}, lx + "Z,1,1,-10,50\n", false});
   v.push_back({"LX section stretch without its end", "TAVO_LX.CSV", {}, lx + "Z,1,1,0\n", false});
+  v.push_back({"LX left-out station without a reason", "TAVO_LX.CSV", {}, lx + "E,気仙沼市立病院,ケセンヌマ\n", false});
+  v.push_back({"LX IC stretch of area 0", "TAVO_LX.CSV", {}, lx + "C,1,0,首都圏\nI,0,1,0,100\n", false});
+  v.push_back({"LX IC stretch ending before it starts", "TAVO_LX.CSV", {}, lx + "C,1,0,首都圏\nI,1,1,100,50\n",
+               false});
+  v.push_back({"LX IC stretch of an area without a C row", "TAVO_LX.CSV", {}, lx + "I,2,1,0,100\n", false});
+  v.push_back({"LX IC area standalone flag 2", "TAVO_LX.CSV", {}, lx + "C,1,2,首都圏\n", false});
   v.push_back({"LX stretches of two sections overlap", "TAVO_LX.CSV", {},
                lx + "Z,1,1,0,120\nZ,1,2,0,400\nZ,5,1,120,300\n", false});
   return v;

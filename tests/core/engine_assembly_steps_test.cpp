@@ -174,6 +174,7 @@ TEST_F(AssemblyTest, SurchargeAreaOfPointsAndRoutes) {
 
 TEST_F(AssemblyTest, IcAreasAndFares) {
   AssemblyRules rules;
+  rules.icAreas = {{1, "首都圏", false}, {5, "仙台", false}, {6, "盛岡", true}};
   rules.icStations = {{13, 5}};
   rules.icStretches = {{Span(1, 0, 120), 1}, {Whole(3), 6}};
   SetAssemblyRules(rules);

@@ -4,6 +4,7 @@
 #include "data/station_master.h"
 #include "engine/records.h"
 #include "entry/history.h"
+#include "entry/left_out_stations.h"
 #include "entry/station_search.h"
 #include "entry_fixture.h"
 
@@ -89,6 +90,38 @@ TEST_F(StationSearchTest, PrefixAndExactSearch) {
     }
     EXPECT_EQ(hooks_.message, "");
   }
+}
+
+// A station the data set leaves out on purpose is named with the reason,
+// by its reading (whole or its beginning) or its name; anything else is
+// still "該当駅なし".
+TEST_F(StationSearchTest, StationLeftOutOnPurposeSaysSo) {
+  test::EntryDataSet set = EntryNetwork();
+  set.lineExtraRows = "E,気仙沼市立病院,ケセンヌマシリツビョウイン,営業キロが未確認のため\n"
+                      "E,三才,サンサイ,運賃を計算できない第三セクター線の駅のため\n";
+  Load(set);
+  struct Case {
+    const char* text;
+    bool exact;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"けせんぬましりつびょういん", true, "再考  気仙沼市立病院は収録していません（営業キロが未確認のため）"},
+      {"けせんぬましりつ", false, "再考  気仙沼市立病院は収録していません（営業キロが未確認のため）"},
+      {"けせんぬましりつ", true, "再考  該当駅なし"},
+      {"sansai", true, "再考  三才は収録していません（運賃を計算できない第三セクター線の駅のため）"},
+      {"ハイシ", false, "再考  該当駅なし"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ChooseStation(kDep, c.text, c.exact), kStationNotFound);
+    EXPECT_EQ(hooks_.message, c.message);
+    EXPECT_TRUE(CurrentRoute().ssk.empty());
+  }
+  EXPECT_EQ(LeftOutStationMessage("三才", true),
+            "再考  三才は収録していません（運賃を計算できない第三セクター線の駅のため）");
+  // A station the data set has is found as before.
+  EXPECT_EQ(ChooseStation(kDep, "aoba", false), kStationChosen);
 }
 
 TEST_F(StationSearchTest, ChoosingFromTheListTakesThatGroup) {

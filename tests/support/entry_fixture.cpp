@@ -132,7 +132,7 @@ void WriteEntryDataSet(const TempDir& dir, const EntryDataSet& set) {
   }
   start.insert(start.end(), list.begin(), list.end());
   WriteWords(dir.file("TAVO_CS.DAT"), start);
-  WriteText(dir.file("TAVO_LX.CSV"), "kind,a,b,c,d,e\n");
+  WriteText(dir.file("TAVO_LX.CSV"), "kind,a,b,c,d,e\n" + set.lineExtraRows);
 
   if (!set.userFiles) return;
   std::string usd = CsvRow("", std::to_string(set.stationAliases.size()), "", "");

@@ -85,6 +85,7 @@ struct EntryDataSet {
   std::vector<FixtureStationAlias> stationAliases;
   std::vector<FixtureLineAlias> lineAliases;
   std::vector<std::int16_t> routeSetWords;
+  std::string lineExtraRows;  // appended to TAVO_LX.CSV, each ending in "\n"
 };
 
 EntryDataSet EntryNetwork();

@@ -116,6 +116,8 @@ TEST_F(DatacSmallNetwork, BuildsLinesStationsAndConnectingStations) {
   // The row without km is left out with a warning, never given a figure.
   ASSERT_EQ(diag_.warnings.size(), 1u);
   EXPECT_NE(diag_.warnings[0].find("己"), std::string::npos);
+  // ... and listed, so that a search for it is told why it is missing.
+  EXPECT_EQ(network_.leftOutStations, (std::vector<LeftOutStation>{{"己", "キ", "営業キロが未確認のため"}}));
   const Line& branch = network_.lines[1];
   ASSERT_EQ(branch.stations.size(), 3u);
   // Junctions, line ends and the station the rules name; not 大久保 on 支線.
@@ -232,6 +234,24 @@ TEST_F(DatacSmallNetwork, WordFilesHoldTheRecordsTheReadersExpect) {
   EXPECT_EQ(cs[228], 0);
 }
 
+// A junction list longer than the classic 1092 pairs is written whole; the
+// last start word tells the readers how many pairs follow.
+TEST(DatacJunctionFile, LongerListIsWrittenWhole) {
+  Network network;
+  network.junctions.resize(2);
+  for (int k = 0; k < 1100; ++k) network.junctions[0].push_back({2, 1 + k % 400});
+  network.junctions[1].push_back({1, 7});
+  std::vector<std::int16_t> cs = Words(WriteLineJunctions(network));
+  ASSERT_EQ(cs.size(), 220u + 2 * 1101);
+  EXPECT_EQ(cs[0], 1);
+  EXPECT_EQ(cs[1], 1101);
+  EXPECT_EQ(cs[219], 1102);
+  EXPECT_EQ(cs[220 + 2 * 1099], 2);
+  EXPECT_EQ(cs[220 + 2 * 1099 + 1], 1 + 1099 % 400);
+  EXPECT_EQ(cs[220 + 2 * 1100], 1);
+  EXPECT_EQ(cs[220 + 2 * 1100 + 1], 7);
+}
+
 TEST_F(DatacSmallNetwork, LineExtrasCarryClassesOwnersCorrectionsSourcesAndCoordinates) {
   ASSERT_TRUE(ok_);
   std::vector<std::string> rows = Lines(WriteLineExtras(network_, {"A,1,2,0"}));
@@ -245,6 +265,8 @@ TEST_F(DatacSmallNetwork, LineExtrasCarryClassesOwnersCorrectionsSourcesAndCoord
   }
   // 丙 has no coordinates: no G row for it.
   EXPECT_FALSE(has("G,1,255,0.000000,0.000000"));
+  // The station left out for want of km.
+  EXPECT_TRUE(has("E,己,キ,営業キロが未確認のため"));
 }
 
 TEST(DatacSources, BadSourcesAreRefusedWithAClearMessage) {
@@ -323,6 +345,10 @@ TEST(DatacSources, JunctionOmissionsAndLeftOutLinesShapeTheTables) {
   EXPECT_EQ(network.FindLine("支線"), nullptr);
   ASSERT_EQ(info.leftOutLines.size(), 1u);
   EXPECT_EQ(info.leftOutLines[0].what, "支線");
+  // Its stations that no compiled station names are listed for the search,
+  // with the general reason (the table gives no message of its own).
+  EXPECT_EQ(network.leftOutStations,
+            (std::vector<LeftOutStation>{{"己", "キ", "運賃計算の対象外のため"}, {"庚", "コウ", "運賃計算の対象外のため"}}));
   // 乙 is no longer a junction, but 丙 (named) still is a connecting station.
   EXPECT_EQ(network.lines[0].stations[1].connecting, 0);
   EXPECT_NE(network.lines[0].stations[2].connecting, 0);

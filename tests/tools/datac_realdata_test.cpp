@@ -147,6 +147,62 @@ TEST_F(DatacNationalData, TablesKeepTheirInvariants) {
   EXPECT_EQ(BoundaryCorrections().size(), 2u);
 }
 
+// Stations and lengths brought up to date from the railway facts (their
+// reports name the sources per row): the 高崎線 stations (zh.wikipedia 高崎線,
+// 大宮起計), the 常磐線 after its 2016 inland realignment (JR東日本
+// 2016-10-12), 男鹿, 苗穂, 佐久海ノ口, the two stations opened on
+// 2026-03-14 at provisional km, and BRT stops whose km are now sourced.
+TEST_F(DatacNationalData, StationsOfTheLatestFacts) {
+  struct Case {
+    const char* line;
+    const char* station;
+    KmTenths position;
+  };
+  const Case cases[] = {
+      {"高崎線", "宮原", 40},           {"高崎線", "上尾", 82},
+      {"高崎線", "鴻巣", 200},          {"高崎線", "深谷", 458},
+      {"高崎線", "本庄", 557},          {"高崎線", "新町", 642},
+      {"高崎線", "高崎", 747},          {"常磐線", "新地", 3156},
+      {"常磐線", "浜吉田", 3302},       {"常磐線", "岩沼", 3437},
+      {"男鹿線", "男鹿", 264},          {"函館線", "苗穂", 2882},
+      {"小海線", "佐久海ノ口", 394},    {"山陽線", "手柄山平和公園", 566},
+      {"ハピラインふくい線", "しきぶ", 334}, {"気仙沼線", "大谷まち", 594},
+      {"気仙沼線", "赤岩港", 669},      {"大船渡線", "大船渡丸森", 988},
+      {"上越線(ガーラ湯沢)", "ガーラ湯沢", 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " " + c.station);
+    const LineCode line = Line(c.line);
+    ASSERT_NE(line, 0);
+    EXPECT_EQ(PositionOn(line, c.station), c.position);
+  }
+  // ガーラ湯沢 is a line end, 越後湯沢 its junction with 上越線 and 上越新幹線.
+  const ConnectingStationCode gala = Station("ガーラ湯沢");
+  const ConnectingStationCode yuzawa = Station("越後湯沢");
+  ASSERT_NE(gala, 0);
+  EXPECT_EQ(LinesAt(gala), (std::set<LineCode>{Line("上越線(ガーラ湯沢)")}));
+  EXPECT_EQ(LinesAt(yuzawa),
+            (std::set<LineCode>{Line("上越線"), Line("上越新幹線"), Line("上越線(ガーラ湯沢)")}));
+}
+
+// Stations the data set leaves out on purpose are listed with the reason:
+// BRT stops without a sourced km, stations of the third-sector lines it
+// does not carry. A name that a compiled station has is not listed.
+TEST_F(DatacNationalData, LeftOutStationsAreListedWithTheirReason) {
+  std::set<std::string> names;
+  for (const tavo::LeftOutStation& s : LeftOutStations()) {
+    EXPECT_FALSE(s.reason.empty()) << s.name;
+    names.insert(s.name);
+  }
+  for (const char* name : {"気仙沼市立病院", "東新城", "内湾入口（八日町）", "陸前今泉", "まちなか陸前高田",
+                           "地ノ森", "田茂山", "あき総合病院前", "三才", "牟礼"}) {
+    EXPECT_TRUE(names.count(name)) << name;
+  }
+  for (const char* name : {"上尾", "新今宮", "長野", "ガーラ湯沢", "手柄山平和公園"}) {
+    EXPECT_FALSE(names.count(name)) << name;
+  }
+}
+
 TEST(DatacNationalCompile, SameBytesOnEveryRunAndAsBuilt) {
   const std::string src = std::string(TAVO_SOURCE_DIR) + "data/src";
   CompileOutput first;

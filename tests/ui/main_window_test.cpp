@@ -292,6 +292,36 @@ class MainWindowTest : public QObject {
     QVERIFY2(ini.contains("Left=120") && ini.contains("Top=80"), qPrintable(ini));
   }
 
+  void shortcutPanelFollowsTheCursor() {
+    DataDir dir;
+    Program p(dir);
+    QCOMPARE(p.Start(), -1);
+    MainWindow* w = p.main();
+    EnterTokyoOsaka(w);
+    ShortcutPanel* panel = w->shortcutPanel();
+    auto* footer = Find<QLabel>(w, "LblShortcutFt");
+    // Row 1, line cell: the lines through 東京, in name order, no footer.
+    const ShortcutSet first = panel->Current();
+    QVERIFY(first.count >= 3 && first.count <= 8);
+    for (int k = 2; k <= first.count; ++k)
+      QVERIFY(first.cells[static_cast<std::size_t>(k - 1)].substr(3) <= first.cells[static_cast<std::size_t>(k)].substr(3));
+    QVERIFY(footer->text().isEmpty());
+    TypeCode(LineCodeNamed("東海道線"));
+    // Row 2, line cell: the lines meeting 東海道線, more than 26 of them.
+    QVERIFY(panel->Current().count > kShortcutLetters);
+    QCOMPARE(footer->text(), QString::fromUtf8(" and more... "));
+    QVERIFY(panel->item(12, 1)->text().startsWith("Z: "));
+    // Row 1, station cell: where 東海道線 can be left, by station code.
+    Key(Qt::Key_Up);
+    Key(Qt::Key_Right);
+    QCOMPARE(Find<QLabel>(w, "LblShortcutHd")->text(), QString::fromUtf8(" 接続駅ショートカット ([Shift] + ?) "));
+    const int k = LetterOf(panel, QString::fromUtf8("名古屋"));
+    QVERIFY(k > 0);
+    Key(Qt::Key_A + k - 1, Qt::ShiftModifier);
+    QCOMPARE(int(Row(1).station), StationCodeNamed("名古屋"));
+    QCOMPARE(w->grid()->CursorRow(), 2);
+  }
+
   void gridKeys() {
     DataDir dir;
     Program p(dir);

@@ -14,6 +14,7 @@
 #include "entry/report.h"
 #include "journey.h"
 #include "journey_json.h"
+#include "memory_cmd.h"
 #include "options.h"
 
 namespace tavo::calc {
@@ -115,11 +116,59 @@ int RunOne(const Options& o, Calculator& calc, CliHooks& hooks) {
   return kExitDataError;
 }
 
+// The exit code of a journey that was not priced, as for one journey.
+int ExitOfJourney(const JourneyOutcome& j) {
+  switch (j.status) {
+    case JourneyStatus::kReported:
+      return kExitOk;
+    case JourneyStatus::kRefused:
+    case JourneyStatus::kQuestion:
+      return kExitAsk;
+    case JourneyStatus::kBadPick:
+    case JourneyStatus::kBadInput:
+      return kExitBadArgument;
+    case JourneyStatus::kDataFault:
+      return kExitDataError;
+  }
+  return kExitDataError;
+}
+
+// --chain / --combine over the journeys of the command line.
+int RunMemoryJourneys(const Options& o, Calculator& calc) {
+  const MemoryOutcome out = RunMemory(calc, o.memory, o.journeys, o.interactive);
+  if (o.json) std::fprintf(stdout, "%s\n", MemoryJson(out).c_str());
+  if (!out.allPriced) {
+    const JourneyOutcome& j = out.journeys.back();
+    if (!o.json) {
+      std::fflush(stdout);
+      std::string message = j.message;
+      std::fprintf(stderr, "%s: 経路 %zu (%s → %s) を計算できません:\n%s%s", kProgram, out.journeys.size(),
+                   o.journeys[out.journeys.size() - 1].from.c_str(), o.journeys[out.journeys.size() - 1].to.c_str(),
+                   message.c_str(), !message.empty() && message.back() == '\n' ? "" : "\n");
+    }
+    if (j.question) PrintError("選択が必要です。--interactive で答えるか、駅名・路線名を絞って与えてください。");
+    return ExitOfJourney(j);
+  }
+  if (!o.json) std::fputs(out.report.c_str(), stdout);
+  std::fflush(stdout);
+  if (out.chain && out.chain->status == ChainOutcome::Status::kTooManyBrt) {
+    PrintError(out.chain->errorText);
+    return kExitDataError;
+  }
+  if (out.chain && out.chain->status != ChainOutcome::Status::kPriced) return kExitAsk;
+  return kExitOk;
+}
+
 int RunBatchFile(const Options& o, Calculator& calc) {
   std::FILE* in = *o.batchFile == "-" ? stdin : std::fopen(o.batchFile->c_str(), "rb");
   if (in == nullptr) {
     PrintError("経路のファイル " + *o.batchFile + " を開けません");
     return kExitBadArgument;
+  }
+  if (o.memory != MemoryMode::kNone) {
+    RunMemoryBatch(calc, o.memory, in, stdout);
+    if (in != stdin) std::fclose(in);
+    return kExitOk;
   }
   BatchOptions bo;
   bo.outputFile = o.outputFile;
@@ -163,7 +212,8 @@ int RunCalc(const std::vector<std::string>& args) {
   }
   if (o.sjis) CurrentSettings().OutputSjis = true;
   Calculator calc(hooks);
-  return o.batchFile ? RunBatchFile(o, calc) : RunOne(o, calc, hooks);
+  if (o.batchFile) return RunBatchFile(o, calc);
+  return o.memory != MemoryMode::kNone ? RunMemoryJourneys(o, calc) : RunOne(o, calc, hooks);
 }
 
 }  // namespace tavo::calc

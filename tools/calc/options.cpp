@@ -10,8 +10,9 @@ namespace {
 // Options that take a value, given as "--name VALUE" or "--name=VALUE".
 constexpr std::array<std::string_view, 6> kValueOptions = {"--data", "--pick", "--batch", "--output", "--auto", "--via"};
 // Options without a value.
-constexpr std::array<std::string_view, 7> kFlagOptions = {"--json",  "--interactive",    "--sjis",          "--timing",
-                                                            "--help", "--no-shinkansen", "--no-third-sector"};
+constexpr std::array<std::string_view, 9> kFlagOptions = {"--json",          "--interactive",     "--sjis",
+                                                          "--timing",        "--help",            "--chain",
+                                                          "--combine",       "--no-shinkansen",   "--no-third-sector"};
 
 template <std::size_t N>
 bool Listed(const std::array<std::string_view, N>& list, std::string_view name) {
@@ -71,6 +72,11 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
       if (name == "--timing") o.timing = true;
       if (name == "--help") o.help = true;
       if (name == "--no-shinkansen" || name == "--no-third-sector") ApplyAutoField(name, autoWords);
+      if (name == "--chain" || name == "--combine") {
+        const MemoryMode mode = name == "--chain" ? MemoryMode::kChain : MemoryMode::kCombine;
+        if (o.memory != MemoryMode::kNone && o.memory != mode) return Error("--chain と --combine は同時に使えません");
+        o.memory = mode;
+      }
       continue;
     }
     if (!Listed(kValueOptions, name)) return Error("不明なオプション: " + a);
@@ -106,6 +112,19 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
     request.goal = *autoGoal;
     o.journey.autoRoute = request;
   }
+  if (o.memory != MemoryMode::kNone) {
+    if (o.journey.autoRoute) return Error("--auto は --chain、--combine とともに使えません");
+    if (!o.picks.empty()) return Error("--chain と --combine では --pick は使えません (--interactive で答えます)");
+    if (o.outputFile) return Error("--chain と --combine では --output は使えません");
+    if (o.timing) return Error("--timing は --chain、--combine とともに使えません");
+    if (o.batchFile) {
+      if (!positional.empty()) return Error("--batch では経路を引数に与えません");
+      if (o.interactive) return Error("--batch では --interactive は使えません");
+      return o;
+    }
+    if (auto problem = SplitJourneys(positional, o.journeys)) return Error(*problem);
+    return o;
+  }
   if (o.sjis && !o.outputFile) return Error("--sjis は --output とともに使います");
   if (o.timing && !o.batchFile) return Error("--timing は --batch とともに使います");
   if (o.batchFile) {
@@ -127,6 +146,8 @@ std::string UsageText() {
          "        tavo-calc [...] --auto shortest|cheapest [--via STATION] [--no-shinkansen]\n"
          "                 [--no-third-sector] FROM TO\n"
          "        tavo-calc [--data DIR] [--output FILE [--sjis]] [--timing] --batch FILE|-\n"
+         "        tavo-calc [--data DIR] [--json] [--interactive] --chain|--combine FROM TO [ROW ...] / FROM TO [ROW ...] ...\n"
+         "        tavo-calc [--data DIR] --chain|--combine --batch FILE|-\n"
          "\n"
          "  FROM, TO          発駅と着駅: 表示名 (東京)、かな (とうきょう) またはローマ字 (toukyou)\n"
          "  ROW               経由の路線 (東海道線)、または 路線:接続駅 (その路線を離れる接続駅)\n"
@@ -139,6 +160,9 @@ std::string UsageText() {
          "  --batch FILE      1 行に 1 経路 (タブ区切り: 発駅, 着駅, 経由...) を計算し、\n"
          "                    1 行ずつ JSON で出力します (- は標準入力)\n"
          "  --timing          --batch の計算件数と速度を標準エラーに出力します\n"
+         "  --chain           / で区切った 2-8 経路の距離を通算し、1 経路として運賃を計算します\n"
+         "  --combine         / で区切った 2-8 経路の運賃を合算します\n"
+         "                    --batch とともに: 空行で区切った経路のまとまりごとに 1 行の JSON を出力します\n"
          "  --auto shortest|cheapest\n"
          "                    経由を自動で選びます: 営業キロの最短経路 (shortest) または運賃の最も安い経路 (cheapest)\n"
          "  --via STATION     --auto の経路が通る駅 (経由駅)\n"

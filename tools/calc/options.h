@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "journey.h"
+#include "memory_cmd.h"
 
 namespace tavo::calc {
 
@@ -21,6 +22,9 @@ struct Options {
   bool sjis = false;
   bool help = false;
   JourneyInput journey;
+  // --chain / --combine: the journeys of one call, separated by "/".
+  MemoryMode memory = MemoryMode::kNone;
+  std::vector<JourneyInput> journeys;
 };
 
 // What is wrong with a command line, for the line before the usage text.

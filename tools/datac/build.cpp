@@ -15,6 +15,11 @@ namespace tavo::datac {
 
 namespace {
 
+// What the user is told of a station whose operating km the sources lack.
+constexpr const char* kNoKmMessage = "営業キロが未確認のため";
+// ... of a station of exclusions.tsv without a message of its own.
+constexpr const char* kLeftOutMessage = "運賃計算の対象外のため";
+
 // The line classes of the sources and their codes in the line extras.
 struct ClassName {
   std::string_view name;
@@ -179,11 +184,19 @@ bool BuildNetwork(const std::string& sourceDir, Network* network, BuildInfo* inf
   // --- Exclusions -------------------------------------------------------------
   std::set<std::string> excludedLines;
   std::set<Key2> excludedRows;
+  // Stations of the sources left out, as the user is told of them; those
+  // whose name a compiled station has are dropped at the end.
+  std::vector<LeftOutStation> leftOut;
+  auto leaveOut = [&](const Row& r, const std::string& reason) {
+    leftOut.push_back({r.station, HiraganaToKatakana(Trim(r.reading)), reason});
+  };
   for (std::size_t i = 0; i < exclusions->rows.size(); ++i) {
     const std::string& kind = exclusions->Cell(i, exclusions->Column("kind"));
     const std::string& line = exclusions->Cell(i, exclusions->Column("line"));
     const std::string& station = exclusions->Cell(i, exclusions->Column("station"));
     const std::string& reason = exclusions->Cell(i, exclusions->Column("reason"));
+    const std::string& given = exclusions->Cell(i, exclusions->Column("message"));
+    const std::string message = given.empty() ? kLeftOutMessage : given;
     if (!rowsOf.count(line)) {
       diag->Error(Where(*exclusions, i) + ": unknown line " + line);
       continue;
@@ -191,9 +204,14 @@ bool BuildNetwork(const std::string& sourceDir, Network* network, BuildInfo* inf
     if (kind == "line") {
       excludedLines.insert(line);
       info->leftOutLines.push_back({line, reason});
+      for (const Row& r : rowsOf[line]) leaveOut(r, message);
     } else if (kind == "station") {
       bool found = false;
-      for (const Row& r : rowsOf[line]) found = found || r.station == station;
+      for (const Row& r : rowsOf[line]) {
+        if (r.station != station) continue;
+        found = true;
+        leaveOut(r, message);
+      }
       if (!found) diag->Error(Where(*exclusions, i) + ": no station " + station + " on " + line);
       excludedRows.insert({line, station});
       info->leftOutRows.push_back({line + " " + station, reason});
@@ -298,6 +316,7 @@ bool BuildNetwork(const std::string& sourceDir, Network* network, BuildInfo* inf
         if (!r.km) {
           diag->Warning(r.where + ": " + e.sourceLine + " " + r.station + " left out: no operating km");
           info->leftOutRows.push_back({e.sourceLine + " " + r.station, "no operating km in the sources"});
+          leaveOut(r, kNoKmMessage);
           continue;
         }
         Placed p;
@@ -685,9 +704,9 @@ bool BuildNetwork(const std::string& sourceDir, Network* network, BuildInfo* inf
     diag->Error("too many connection records: " + std::to_string(info->connectionRecords) + " (at most " +
                 std::to_string(kConnectionRecordCount) + ")");
   }
-  if (info->junctionEntries > kJunctionPairCount) {
+  if (info->junctionEntries > kMaxJunctionPairs) {
     diag->Error("too many junction entries: " + std::to_string(info->junctionEntries) + " (at most " +
-                std::to_string(kJunctionPairCount) +
+                std::to_string(kMaxJunctionPairs) +
                 "): join lines, leave lines out, or omit junctions where no change of train is possible");
   }
 
@@ -713,6 +732,18 @@ bool BuildNetwork(const std::string& sourceDir, Network* network, BuildInfo* inf
       l.end = hi;
     }
     info->lengths.push_back(std::move(l));
+  }
+
+  // --- Stations left out on purpose ---------------------------------------------
+  // A name that a compiled station has (in the sources or as displayed) is
+  // found by the search anyway; the rest are listed once by name.
+  std::set<std::string> compiledNames;
+  for (const auto& [identity, sources] : sourceNamesOfIdentity) compiledNames.insert(sources.begin(), sources.end());
+  for (const auto& [identity, name] : nameOfIdentity) compiledNames.insert(name);
+  std::set<std::string> listed;
+  for (LeftOutStation& l : leftOut) {
+    if (compiledNames.count(l.name) || !listed.insert(l.name).second) continue;
+    network->leftOutStations.push_back(std::move(l));
   }
   return diag->Ok();
 }

@@ -14,7 +14,12 @@ namespace tavo::datac {
 // Capacities of the data files.
 inline constexpr int kConnectionRecordCount = 840;  // TAVO_CD.DAT records
 inline constexpr int kJunctionStartCount = 220;     // TAVO_CS.DAT start words
-inline constexpr int kJunctionPairCount = 1092;     // TAVO_CS.DAT pairs
+// TAVO_CS.DAT pairs: a list that fits is padded to the classic 1092 pairs
+// (2404 words); a longer one is written whole. The readers take the count
+// from the last start word, so either form loads; the start words are
+// 16-bit, which bounds the list.
+inline constexpr int kJunctionPairCount = 1092;
+inline constexpr int kMaxJunctionPairs = 32766;
 inline constexpr int kMaxLinesPerStation = 8;
 
 // What the build learned that the check report shows beside the network.

@@ -209,6 +209,7 @@ std::string CheckNetwork(const Network& network, const BuildInfo& info, Diagnost
   section("left out");
   for (const BuildInfo::LeftOut& l : info.leftOutLines) report << "line " << l.what << ": " << l.reason << "\n";
   for (const BuildInfo::LeftOut& l : info.leftOutRows) report << "row " << l.what << ": " << l.reason << "\n";
+  report << network.leftOutStations.size() << " stations named to the station search as left out\n";
 
   section("capacities");
   std::size_t keys = 0;
@@ -217,7 +218,8 @@ std::string CheckNetwork(const Network& network, const BuildInfo& info, Diagnost
          << "connecting stations " << network.connectingStations.size() << " of " << kMaxConnectingStation
          << " (" << info.namedStations << " named by the rule tables only)\n"
          << "connection records " << info.connectionRecords << " of " << kConnectionRecordCount << "\n"
-         << "junction entries " << info.junctionEntries << " of " << kJunctionPairCount << "\n"
+         << "junction entries " << info.junctionEntries << " (the classic file holds " << kJunctionPairCount
+         << "; a longer list is written whole)\n"
          << "station keys " << keys << "\n";
   if (keys > 32767) diag->Error("more station keys than the 16-bit station index can count");
 

@@ -87,6 +87,16 @@ struct BoundaryCorrection {
   int company = 0;
 };
 
+// A station of the sources that is not in the compiled data on purpose
+// (a row without operating km, a line or row of exclusions.tsv) and whose
+// name no compiled station has: a search for it is told why it is missing.
+struct LeftOutStation {
+  std::string name;
+  std::string reading;  // katakana
+  std::string reason;   // shown to the user, Japanese
+  friend bool operator==(const LeftOutStation&, const LeftOutStation&) = default;
+};
+
 // A resolved station on a line.
 struct StationRef {
   LineCode line = 0;
@@ -110,6 +120,8 @@ struct Network {
   // then other line (pairs left out by data/src/junction_omissions.tsv are
   // not here).
   std::vector<std::vector<Junction>> junctions;
+  // By name, each name once (the E rows of TAVO_LX.CSV).
+  std::vector<LeftOutStation> leftOutStations;
 
   // By code; nullptr when out of range.
   const Line* LineByCode(LineCode code) const;

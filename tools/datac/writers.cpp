@@ -134,17 +134,18 @@ std::string WriteLineJunctions(const Network& network) {
     start[static_cast<std::size_t>(code)] = static_cast<int>(list.size()) + 1;
     if (static_cast<std::size_t>(code) <= network.junctions.size()) {
       for (const Junction& j : network.junctions[static_cast<std::size_t>(code - 1)]) {
-        if (list.size() < static_cast<std::size_t>(kJunctionPairCount)) list.push_back(j);
+        if (list.size() < static_cast<std::size_t>(kMaxJunctionPairs)) list.push_back(j);
       }
     }
   }
   start[kJunctionStartCount] = static_cast<int>(list.size()) + 1;
   std::string bytes;
   for (int i = 1; i <= kJunctionStartCount; ++i) AppendWord(&bytes, start[static_cast<std::size_t>(i)]);
-  for (int i = 0; i < kJunctionPairCount; ++i) {
-    if (static_cast<std::size_t>(i) < list.size()) {
-      AppendWord(&bytes, list[static_cast<std::size_t>(i)].other);
-      AppendWord(&bytes, list[static_cast<std::size_t>(i)].station);
+  const std::size_t pairs = std::max(list.size(), static_cast<std::size_t>(kJunctionPairCount));
+  for (std::size_t i = 0; i < pairs; ++i) {
+    if (i < list.size()) {
+      AppendWord(&bytes, list[i].other);
+      AppendWord(&bytes, list[i].station);
     } else {
       AppendWord(&bytes, 0);
       AppendWord(&bytes, 0);
@@ -173,6 +174,9 @@ std::string WriteLineExtras(const Network& network, const std::vector<std::strin
     for (const std::string& source : line.sourceNames) {
       out += "S," + std::to_string(line.code) + "," + CsvCell(source) + "\n";
     }
+  }
+  for (const LeftOutStation& l : network.leftOutStations) {
+    out += "E," + CsvCell(l.name) + "," + CsvCell(l.reading) + "," + CsvCell(l.reason) + "\n";
   }
   for (const std::string& row : extraRows) out += row + "\n";
   for (const Line& line : network.lines) {

@@ -21,6 +21,9 @@ struct ExtrasState {
   std::vector<SuburbanNode> nodes;
   std::vector<SuburbanStretch> stretches;
   std::array<std::vector<SuburbanStretch>, kLineTableSize> stretchesByLine{};
+  std::vector<LeftOutStation> leftOut;
+  std::vector<IcAreaRecord> icAreas;
+  std::vector<IcAreaStretch> icStretches;
 };
 
 ExtrasState& State() {
@@ -53,7 +56,9 @@ struct RowKind {
   std::string_view kind;
   int cells;
 };
-constexpr RowKind kRowKinds[] = {{"L", 4}, {"O", 5}, {"B", 6}, {"A", 4}, {"N", 3}, {"Z", 5}};
+constexpr RowKind kRowKinds[] = {{"L", 4}, {"O", 5}, {"B", 6}, {"A", 4}, {"N", 3},
+                                 {"Z", 5}, {"I", 5}, {"C", 3}};
+constexpr int kMaxIcArea = 99;
 
 // A stretch of one section that overlaps a stretch of another section on
 // the same line, or nothing.
@@ -72,6 +77,13 @@ DataStatus LoadLineExtrasDocument(const CsvDocument& doc, std::string_view path)
   for (int row = 1; row < doc.RowCount(); ++row) {
     if (RowIsEmpty(doc, row)) continue;
     const std::string_view kind = doc.Cell(0, row);
+    if (kind == "E") {
+      if (doc.CellCount(row) < 4 || doc.Cell(1, row).empty() || doc.Cell(3, row).empty())
+        return DataFileInvalid(path, "row " + std::to_string(row) + " (E): name or reason missing");
+      st.leftOut.push_back({std::string(doc.Cell(1, row)), std::string(doc.Cell(2, row)),
+                            std::string(doc.Cell(3, row))});
+      continue;
+    }
     const RowKind* rk = nullptr;
     for (const RowKind& k : kRowKinds)
       if (k.kind == kind) rk = &k;
@@ -107,8 +119,19 @@ DataStatus LoadLineExtrasDocument(const CsvDocument& doc, std::string_view path)
         st.stretches.push_back(z);
         st.stretchesByLine[static_cast<std::size_t>(z.line)].push_back(z);
       }
+    } else if (kind == "I") {
+      ok = InRange(f[1], 1, kMaxIcArea) && InRange(f[2], 1, kMaxLine) && f[3] >= 0 && f[3] <= f[4];
+      if (ok) st.icStretches.push_back({f[1], f[2], f[3], f[4]});
+    } else if (kind == "C") {
+      ok = InRange(f[1], 1, kMaxIcArea) && InRange(f[2], 0, 1);
+      if (ok) st.icAreas.push_back({f[1], f[2] == 1, std::string(doc.Cell(3, row))});
     }
     if (!ok) return DataFileInvalid(path, where + ": value out of range");
+  }
+  for (const IcAreaStretch& i : st.icStretches) {
+    bool known = false;
+    for (const IcAreaRecord& a : st.icAreas) known = known || a.area == i.area;
+    if (!known) return DataFileInvalid(path, "IC area " + std::to_string(i.area) + " has no C row");
   }
   for (const SuburbanNode& n : st.nodes)
     if (n.node % 100 > st.areas[static_cast<std::size_t>(n.node / 100)].nodes)
@@ -153,6 +176,10 @@ std::span<const SuburbanStretch> SuburbanStretches(LineCode line) {
   if (line < 0 || line > kMaxLine) return {};
   return State().stretchesByLine[static_cast<std::size_t>(line)];
 }
+
+std::span<const LeftOutStation> LeftOutStations() { return State().leftOut; }
+std::span<const IcAreaRecord> IcAreaRecords() { return State().icAreas; }
+std::span<const IcAreaStretch> IcAreaStretches() { return State().icStretches; }
 
 void ResetLineExtras() { State() = ExtrasState{}; }
 

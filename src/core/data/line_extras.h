@@ -38,10 +38,23 @@
 //       entries joined into one tariff line; rule tables name lines by it.
 //   G,<line>,<position>,<latitude>,<longitude>
 //       coordinates of the station at (line, position), in degrees.
+//   E,<name>,<reading>,<reason>
+//       a station of the railway that the data set leaves out on purpose
+//       (no operating km known yet, or on a line it does not carry), with
+//       the reason shown to the user; reading in katakana. No station of the
+//       data set has the name.
+//   I,<area>,<line>,<fromPosition>,<toPosition>
+//       a stretch of the IC-card fare area `area` (1..99): every point of
+//       `line` from fromPosition to toPosition (both included) lies in it; a
+//       single station has fromPosition = toPosition.
+//   C,<area>,<standalone>,<name>
+//       an IC-card fare area: standalone 1 when the area lies outside every
+//       large-city suburban section (its IC fare does not need one), else 0.
 #pragma once
 
 #include <array>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "data/csv.h"
@@ -103,10 +116,37 @@ struct SuburbanStretch {
   friend bool operator==(const SuburbanStretch&, const SuburbanStretch&) = default;
 };
 
+// A station left out of the data set on purpose ('E' rows).
+struct LeftOutStation {
+  std::string name;
+  std::string reading;
+  std::string reason;
+  friend bool operator==(const LeftOutStation&, const LeftOutStation&) = default;
+};
+
+// A stretch of an IC-card fare area ('I' rows).
+struct IcAreaStretch {
+  int area = 0;
+  LineCode line = 0;
+  KmTenths from = 0;
+  KmTenths to = 0;
+  friend bool operator==(const IcAreaStretch&, const IcAreaStretch&) = default;
+};
+
+// An IC-card fare area ('C' rows).
+struct IcAreaRecord {
+  int area = 0;
+  bool standalone = false;
+  std::string name;
+  friend bool operator==(const IcAreaRecord&, const IcAreaRecord&) = default;
+};
+
 // Reads TAVO_LX.CSV from the data directory. Rows of the kinds L, O, B, A,
-// N and Z are checked (number of cells, integers, code ranges) and a bad one
-// makes the whole file unusable; S and G rows and rows of other kinds are
-// not used here; empty rows are skipped.
+// N, Z, I, C and E are checked (number of cells, integers, code ranges) and a
+// bad one makes the whole file unusable; S and G rows and rows of other
+// kinds are not used here; empty rows are skipped. A file of an older data
+// set without I, C or E rows loads: it has no IC areas and no left-out
+// stations.
 DataStatus LoadLineExtras();
 // The same from a document already parsed (`path` names it in messages).
 DataStatus LoadLineExtrasDocument(const CsvDocument& doc, std::string_view path);
@@ -127,6 +167,12 @@ std::span<const SuburbanNode> SuburbanNodes();
 // those of one line (empty for a line without any or a code out of range).
 std::span<const SuburbanStretch> SuburbanStretches();
 std::span<const SuburbanStretch> SuburbanStretches(LineCode line);
+
+// The stations left out on purpose, in file order ('E' rows).
+std::span<const LeftOutStation> LeftOutStations();
+// The IC-card fare areas and their stretches, in file order.
+std::span<const IcAreaRecord> IcAreaRecords();
+std::span<const IcAreaStretch> IcAreaStretches();
 
 void ResetLineExtras();
 

@@ -15,6 +15,7 @@
 #include "engine/rewrite.h"
 #include "engine/rules_assembly.h"
 #include "engine/rules_suburban.h"
+#include "memory/memory_calc.h"
 
 namespace tavo {
 
@@ -352,6 +353,7 @@ std::vector<std::string> ResolveLoadedRuleTables() {
   add(ResolveSuburbanRules());
   add(ResolveAssemblyRules());
   add(ResolveAnalyseRules());
+  add(ResolveMemoryRules());
   return missing;
 }
 
@@ -363,6 +365,7 @@ void ResetRuleTables() {
   ResetSuburbanRules();
   ResetAssemblyRules();
   ResetAnalyseRules();
+  ResetMemoryRules();
 }
 
 }  // namespace tavo

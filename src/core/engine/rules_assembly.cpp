@@ -6,6 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "data/connection_tables.h"
+#include "data/line_extras.h"
+
 namespace tavo {
 
 namespace {
@@ -74,118 +77,6 @@ constexpr auto kSurchargeArea = std::to_array<SpanName>({
     {"関西線", "名古屋", "四日市"},
 });
 
-// IC-card areas of ＪＲ東日本. The first three lie in large-city suburban
-// sections; 盛岡, 青森 and 秋田 stand alone.
-constexpr auto kIcAreas = std::to_array<IcAreaInfo>({
-    {1, "首都圏", false},
-    {4, "新潟", false},
-    {5, "仙台", false},
-    {6, "盛岡", true},
-    {7, "青森", true},
-    {8, "秋田", true},
-});
-
-constexpr auto kIcStations = std::to_array<IcStationRule>({
-    {"東北線", "一ノ関", 5},
-    {"磐越西線", "会津若松", 5},
-    {"水郡線", "上菅谷", 1},
-    {"水郡線(上菅谷-常陸太田)", "常陸太田", 1},
-    {"信越線(直江津-新潟)", "直江津", 4},
-    {"越後線", "柏崎", 4},
-    {"羽越線", "坂町", 4},
-});
-
-constexpr auto kIcStretches = std::to_array<IcStretchRule>({
-    // whole lines
-    {{"信越線", "", ""}, 1},
-    {{"両毛線", "", ""}, 1},
-    {{"水戸線", "", ""}, 1},
-    {{"日光線", "", ""}, 1},
-    {{"高崎線", "", ""}, 1},
-    {{"総武線", "", ""}, 1},
-    {{"総武線(錦糸町-御茶ノ水)", "", ""}, 1},
-    {{"成田線", "", ""}, 1},
-    {{"成田線(我孫子-成田)", "", ""}, 1},
-    {{"成田線(成田-成田空港)", "", ""}, 1},
-    {{"鹿島線", "", ""}, 1},
-    {{"京葉線", "", ""}, 1},
-    {{"京葉線(市川塩浜-西船橋)", "", ""}, 1},
-    {{"京葉線(西船橋-南船橋)", "", ""}, 1},
-    {{"内房線", "", ""}, 1},
-    {{"外房線", "", ""}, 1},
-    {{"東金線", "", ""}, 1},
-    {{"武蔵野線", "", ""}, 1},
-    {{"東北線(日暮里-尾久-赤羽)", "", ""}, 1},
-    {{"赤羽線", "", ""}, 1},
-    {{"東北線(赤羽-武蔵浦和-大宮)", "", ""}, 1},
-    {{"山手線", "", ""}, 1},
-    {{"中央線", "東京", "塩尻"}, 1},
-    {{"東海道線(品川-鶴見)", "", ""}, 1},
-    {{"東海道線(鶴見-羽沢横浜国大)", "", ""}, 1},
-    {{"南武線", "", ""}, 1},
-    {{"南武線(尻手-浜川崎)", "", ""}, 1},
-    {{"川越線", "", ""}, 1},
-    {{"八高線", "", ""}, 1},
-    {{"青梅線", "", ""}, 1},
-    {{"五日市線", "", ""}, 1},
-    {{"鶴見線", "", ""}, 1},
-    {{"鶴見線(浅野-海芝浦)", "", ""}, 1},
-    {{"鶴見線(武蔵白石-大川)", "", ""}, 1},
-    {{"横浜線", "", ""}, 1},
-    {{"横須賀線", "", ""}, 1},
-    {{"根岸線", "", ""}, 1},
-    {{"相模線", "", ""}, 1},
-    {{"伊東線", "", ""}, 1},
-    {{"篠ノ井線", "塩尻", "松本"}, 1},
-    {{"男鹿線", "", ""}, 8},
-    {{"仙石線", "", ""}, 5},
-    {{"東北線(岩切-利府)", "", ""}, 5},
-    {{"東北線(松島-高城町)", "", ""}, 5},
-    {{"白新線", "", ""}, 4},
-    {{"弥彦線", "", ""}, 4},
-    // stretches
-    {{"東北線", "東京", "黒磯"}, 1},
-    {{"東北線", "矢吹", "小牛田"}, 5},
-    {{"東北線", "北上", "盛岡"}, 6},
-    {{"奥羽線", "弘前", "青森"}, 7},
-    {{"奥羽線", "和田", "追分"}, 8},
-    {{"釜石線", "花巻", "新花巻"}, 6},
-    {{"羽越線", "新津", "新発田"}, 4},
-    {{"羽越線", "新屋", "秋田"}, 8},
-    {{"田沢湖線", "盛岡", "雫石"}, 6},
-    {{"陸羽東線", "小牛田", "古川"}, 5},
-    {{"仙山線", "仙台", "愛子"}, 5},
-    {{"常磐線", "日暮里", "浪江"}, 1},
-    {{"常磐線", "小高", "岩沼"}, 5},
-    {{"磐越東線", "船引", "郡山"}, 5},
-    {{"磐越西線", "五泉", "新津"}, 4},
-    {{"磐越西線", "郡山", "郡山富田"}, 5},
-    {{"上越線", "高崎", "水上"}, 1},
-    {{"越後線", "吉田", "新潟"}, 4},
-    {{"信越線(直江津-新潟)", "宮内", "新潟"}, 4},
-    {{"東海道線", "東京", "熱海"}, 1},
-    {{"大糸線", "松本", "穂高"}, 1},
-    // single stations
-    {{"東北線", "平泉", "平泉"}, 5},
-    {{"奥羽線", "山形", "山形"}, 5},
-    {{"羽越線", "中条", "中条"}, 4},
-    {{"羽越線", "村上", "村上"}, 4},
-    {{"陸羽東線", "鳴子温泉", "鳴子温泉"}, 5},
-    {{"仙山線", "作並", "作並"}, 5},
-    {{"仙山線", "山寺", "山寺"}, 5},
-    {{"磐越西線", "磐梯熱海", "磐梯熱海"}, 5},
-    {{"磐越西線", "猪苗代", "猪苗代"}, 5},
-    {{"磐越西線", "喜多方", "喜多方"}, 5},
-    {{"上越線", "小千谷", "小千谷"}, 4},
-    {{"吾妻線", "中之条", "中之条"}, 1},
-    {{"吾妻線", "長野原草津口", "長野原草津口"}, 1},
-    {{"吾妻線", "万座・鹿沢口", "万座・鹿沢口"}, 1},
-    {{"水郡線", "常陸大宮", "常陸大宮"}, 1},
-    {{"水郡線", "常陸大子", "常陸大子"}, 1},
-    {{"小海線", "野辺山", "野辺山"}, 1},
-    {{"小海線", "清里", "清里"}, 1},
-});
-
 // The railway sections around the 気仙沼線 and 大船渡線 BRT in which a
 // journey joining BRT and railway gets the through discount.
 constexpr auto kBrtEndSections = std::to_array<SpanName>({
@@ -226,15 +117,12 @@ std::span<const ThirdSectorReductionRule> ThirdSectorReductionTable() {
 }
 std::span<const FixedAdditionRule> FixedAdditionTable() { return kAdditions; }
 std::span<const SpanName> SurchargeAreaTable() { return kSurchargeArea; }
-std::span<const IcAreaInfo> IcAreaInfoTable() { return kIcAreas; }
 const IcAreaInfo* IcAreaByNumber(int area) {
-  for (const IcAreaInfo& a : kIcAreas) {
+  for (const IcAreaInfo& a : Rules().icAreas) {
     if (a.area == area) return &a;
   }
   return nullptr;
 }
-std::span<const IcStationRule> IcStationTable() { return kIcStations; }
-std::span<const IcStretchRule> IcStretchTable() { return kIcStretches; }
 std::span<const SpanName> BrtEndSectionTable() { return kBrtEndSections; }
 std::span<const SpanName> BrtMiddleSectionTable() { return kBrtMiddleSections; }
 
@@ -299,13 +187,15 @@ std::vector<std::string> ResolveAssemblyRules() {
   for (const SpanName& n : kSurchargeArea) {
     if (std::optional<LineSpan> s = ResolveSpan(names, n)) rules.surchargeArea.push_back(*s);
   }
-  names.SetTable("IC運賃エリア");
-  for (const IcStationRule& i : kIcStations) {
-    const ConnectingStationCode cs = names.Station(i.line, i.station);
-    if (cs) rules.icStations.push_back({cs, i.area});
-  }
-  for (const IcStretchRule& i : kIcStretches) {
-    if (std::optional<LineSpan> s = ResolveSpan(names, i.stretch)) rules.icStretches.push_back({*s, i.area});
+  // The IC-card fare areas come with the data set, already in positions.
+  // A single station that is a connecting station decides its area for
+  // every line through it (一ノ関 on 大船渡線, 会津若松 on 只見線, ...).
+  for (const IcAreaRecord& a : IcAreaRecords()) rules.icAreas.push_back({a.area, a.name, a.standalone});
+  for (const IcAreaStretch& i : IcAreaStretches()) {
+    rules.icStretches.push_back({LineSpan{i.line, false, i.from, i.to}, i.area});
+    if (i.from != i.to) continue;
+    if (const std::optional<StationBracket> b = StationBrackets(i.line, i.from); b && b->low == b->high)
+      rules.icStations.push_back({b->low, i.area});
   }
   names.SetTable("BRT乗継割引区間");
   for (const SpanName& n : kBrtEndSections) {

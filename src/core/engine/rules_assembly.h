@@ -73,30 +73,17 @@ std::span<const SpanName> SurchargeAreaTable();
 
 // ---- IC-card fare areas ------------------------------------------------------------
 
+// An IC-card fare area of the data set (TAVO_LX.CSV C rows); its stretches
+// are the I rows.
 struct IcAreaInfo {
   int area = 0;
-  std::string_view name;
+  std::string name;
   // The IC fare applies in this area without a suburban section (the
   // areas that lie outside every large-city suburban section).
   bool standalone = false;
 };
-std::span<const IcAreaInfo> IcAreaInfoTable();
+// The area of that number among the resolved rules, or nullptr.
 const IcAreaInfo* IcAreaByNumber(int area);
-
-// A connecting station that decides its IC area by itself.
-struct IcStationRule {
-  std::string_view line;  // a line through the station
-  std::string_view station;
-  int area = 0;
-};
-std::span<const IcStationRule> IcStationTable();
-
-// The IC area of the points of a stretch; first matching entry wins.
-struct IcStretchRule {
-  SpanName stretch;
-  int area = 0;
-};
-std::span<const IcStretchRule> IcStretchTable();
 
 // ---- BRT through discount ----------------------------------------------------------
 
@@ -157,6 +144,7 @@ struct AssemblyRules {
   std::vector<ResolvedThirdSectorReduction> thirdSectorReductions;
   std::vector<ResolvedFixedAddition> additions;
   std::vector<LineSpan> surchargeArea;
+  std::vector<IcAreaInfo> icAreas;
   std::vector<ResolvedIcStation> icStations;
   std::vector<ResolvedIcStretch> icStretches;
   std::vector<LineSpan> brtEndSections;

@@ -861,16 +861,21 @@ bool AdoptShortestRoute() {
   ComposeReport();
   sub.shortestRouteOnly = false;
 
-  const int n = std::clamp(sub.foundCount, 0, kMaxFoundRouteRows);
-  const bool found = n > 0;
-  if (found) {
-    for (int k = 1; k <= kMaxRouteRows; ++k) r.v[At(k)] = k <= n ? sub.found[At(k)] : RouteRow{};
-    r.nov = static_cast<std::int16_t>(n);
-    if (r.ssl != LineOf(1)) SetEndPosition(kDeparture, LineOf(1));
-    if (r.dsl != LineOf(n)) SetEndPosition(kArrival, LineOf(n));
-  }
+  const bool found = AdoptFoundRoute();
   Completion().state = CalcState::Checking;
   return found;
+}
+
+bool AdoptFoundRoute() {
+  RouteRecord& r = Route();
+  const SuburbanStateData& sub = SuburbanState();
+  const int n = std::clamp(sub.foundCount, 0, std::min(kMaxFoundRouteRows, kMaxRouteRows));
+  if (n == 0) return false;
+  for (int k = 1; k <= kMaxRouteRows; ++k) r.v[At(k)] = k <= n ? sub.found[At(k)] : RouteRow{};
+  r.nov = static_cast<std::int16_t>(n);
+  if (r.ssl != LineOf(1)) SetEndPosition(kDeparture, LineOf(1));
+  if (r.dsl != LineOf(n)) SetEndPosition(kArrival, LineOf(n));
+  return true;
 }
 
 CompleteRouteOutcome CompleteRoute(const CompleteRouteOptions& options) {

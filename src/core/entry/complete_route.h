@@ -125,6 +125,11 @@ void FocusRouteCell(int cell);
 // finds no route the rows are left as they were and false is returned.
 bool AdoptShortestRoute();
 
+// Replaces the route rows by the route the last suburban search found
+// (the end lines and positions follow a changed first or last line).
+// False, with the route as it was, when the search found none.
+bool AdoptFoundRoute();
+
 // ---- the working data of one validation (exposed for the tests) --------------
 
 // Row states of the working data.

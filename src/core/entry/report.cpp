@@ -70,23 +70,28 @@ std::string KmText(KmTenths tenths) {
 
 std::string DaysText(int days) { return RightAligned(days, 2); }
 
-std::string RouteLine(std::string_view prefix) {
-  const RouteRecord& r = CurrentRoute();
+std::string RouteText(const RouteRecord& r, std::string_view separator) {
   const int nov = Rows(r);
-  std::string line(prefix);
+  std::string line;
   if (nov < 1) return line;
   for (int k = 1; k < nov; ++k) {
     const RouteRow& row = r.v[At(k)];
     const LineCode next = r.v[At(k + 1)].line;
-    line += LineName(row.line) + ",";
+    line += LineName(row.line);
+    line += separator;
     const auto junctions = LineJunctions(row.line);
     const auto meetings =
         std::count_if(junctions.begin(), junctions.end(), [&](const JunctionEntry& j) { return j.otherLine == next; });
-    if (meetings > 1) line += "[" + StationName(row.station) + "],";
+    if (meetings > 1) {
+      line += "[" + StationName(row.station) + "]";
+      line += separator;
+    }
   }
   line += LineName(r.v[At(nov)].line);
   return line;
 }
+
+std::string RouteLine(std::string_view prefix) { return std::string(prefix) + RouteText(CurrentRoute(), ","); }
 
 std::string CompanyKmLine(const RouteRecord& r, int c) {
   if (c < 0 || c >= kCompanyCount) return {};

@@ -33,9 +33,11 @@ std::string KmText(KmTenths tenths);
 // n right-aligned in 2 characters.
 std::string DaysText(int days);
 
-// `prefix` followed by the lines of the current route, separated by ",";
-// the station where a line is left is added in brackets only where the
-// two lines meet at more than one connecting station.
+// The lines of a route joined by `separator`; after a line, "[" the
+// station where it is left "]" and the separator are added only where it
+// and the next line meet at more than one connecting station.
+std::string RouteText(const RouteRecord& route, std::string_view separator);
+// `prefix` followed by the lines of the current route, separated by ",".
 std::string RouteLine(std::string_view prefix);
 
 // The kilometre line of company c (0..8): the name right-aligned to 12

@@ -7,6 +7,7 @@
 #include "app/hooks.h"
 #include "data/data_files.h"
 #include "data/user_files.h"
+#include "entry/left_out_stations.h"
 #include "entry/text_utils.h"
 #include "entry/typed_names.h"
 #include "entry/typed_text.h"
@@ -166,7 +167,7 @@ int SearchStation(std::string_view key, bool exact) {
   }
   const StationCandidates found = CollectStationCandidates(key, exact);
   if (found.entries.empty()) {
-    Hooks().SetMessage(kNoMatchMessage);
+    Hooks().SetMessage(LeftOutStationMessage(found.key, exact).value_or(std::string(kNoMatchMessage)));
     return kStationNotFound;
   }
   Hooks().SetMessage("");

@@ -189,8 +189,10 @@ StationNameMatch StationsForText(std::string_view text, bool prefix) {
     Merge(found, ScanStations([&](int row) { return LooseReading(ReadingCell(row)) == loose; }));
   if (!found.entries.empty() || !prefix) return found;
   found = FromCandidates(CollectStationCandidates(key, false));
-  if (!found.entries.empty() || loose.empty()) return found;
-  return ScanStations([&](int row) { return LooseReading(ReadingCell(row)).starts_with(loose); });
+  if (found.entries.empty() && !loose.empty())
+    found = ScanStations([&](int row) { return LooseReading(ReadingCell(row)).starts_with(loose); });
+  found.byPrefix = true;
+  return found;
 }
 
 // ---- lines ----------------------------------------------------------------------------

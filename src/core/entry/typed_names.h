@@ -29,6 +29,9 @@ using StationGroup = std::array<StationMasterRecord, kMaxChosenCandidates + 1>;
 struct StationNameMatch {
   std::vector<std::string> entries;  // list texts (name; "\6" marker for an alias-only station)
   std::vector<StationGroup> groups;  // one per entry
+  // Found only by readings that begin with the text (a part of a reading
+  // typed): a list to choose from, not names the route's lines decide.
+  bool byPrefix = false;
 };
 
 // The stations a typed end-station text stands for, one group per name,

@@ -9,6 +9,7 @@
 #include "data/connection_tables.h"
 #include "data/station_master.h"
 #include "engine/records.h"
+#include "entry/left_out_stations.h"
 #include "entry/line_entry.h"
 #include "entry/station_search.h"
 #include "entry/text_utils.h"
@@ -165,6 +166,7 @@ class Resolver {
     if (n() == 0) {
       for (int side : {kDeparture, kArrival}) {
         const int other = 1 - side;
+        if (ends[side].match.byPrefix) continue;
         changed |= Narrow<int>(ends[side].alive, [&](const int& g) {
           return AnyOf<int>(ends[other].alive, [&](const int& h) { return GroupsShareLine(Group(side, g), Group(other, h)); });
         });
@@ -177,6 +179,7 @@ class Resolver {
       changed |= Narrow<LineCode>(r.lines, [&](const LineCode& l) {
         return AnyOf<int>(e.alive, [&](const int& g) { return GroupOnLine(Group(side, g), l); });
       });
+      if (e.match.byPrefix) continue;
       changed |= Narrow<int>(e.alive, [&](const int& g) {
         return AnyOf<LineCode>(r.lines, [&](const LineCode& l) { return GroupOnLine(Group(side, g), l); });
       });
@@ -296,7 +299,9 @@ TypedRouteOutcome EnterTypedJourney(const TypedJourney& journey) {
     e.match = StationsForText(e.text);
     if (e.match.groups.empty()) {
       out.status = TypedRouteStatus::kNotFound;
-      out.message = std::string(kNoStationForTextMessage) + e.text;
+      // A station left out of the data set on purpose is named with the
+      // reason rather than reported as unknown.
+      out.message = LeftOutStationMessage(e.text, true).value_or(std::string(kNoStationForTextMessage) + e.text);
       return out;
     }
     for (int g = 0; g < static_cast<int>(e.match.groups.size()); ++g) e.alive.push_back(g);
