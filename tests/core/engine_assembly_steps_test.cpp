@@ -145,31 +145,41 @@ TEST_F(AssemblyTest, FixedAdditionsForTheStretchTravelled) {
 
 // ---- area addition and IC areas ------------------------------------------------------
 
-TEST_F(AssemblyTest, SurchargeAreaOfPointsAndRoutes) {
+TEST_F(AssemblyTest, BarrierFreeFeeOnlyForRoutesWhollyInOneArea) {
   AssemblyRules rules;
-  rules.surchargeArea = {Span(1, 0, 120)};
+  rules.barrierFree = {{3, 1, {Span(1, 0, 120)}}, {4, 2, {Span(3, 0, 140)}}};
   SetAssemblyRules(rules);
-  EXPECT_TRUE(SurchargeArea(1, 50, 0));
-  EXPECT_FALSE(SurchargeArea(1, 300, 0));
-  EXPECT_FALSE(SurchargeArea(2, 0, 0));
-  EXPECT_TRUE(SurchargeArea(2, 0, 11));   // 泉 through line 1
-  EXPECT_FALSE(SurchargeArea(3, 0, 13));  // 駅前 lies outside on line 1 too
 
-  datamixhoi d;
-  d.jrFare = 15;
+  auto priced = [](const RouteRecord& r, std::int32_t kind) {
+    datamixhoi d;
+    d.jrFare = 15;
+    d.fareKind = kind;
+    AreaSurcharge(r, d);
+    return std::pair{d.jrFare, d.barrierFreeFee};
+  };
   RouteRecord in = Route({{1, 0}}, 50, 100);
   in.nols = 1;
   in.ls[1] = {1, 10, 11};
-  AreaSurcharge(in, d);
-  EXPECT_EQ(d.jrFare, 16);
-  datamixhoi e;
-  e.jrFare = 15;
+  EXPECT_EQ(priced(in, 3), (std::pair<std::int32_t, std::int32_t>{16, 1}));
+  // The electric-train tables hold the fee already.
+  EXPECT_EQ(priced(in, 2), (std::pair<std::int32_t, std::int32_t>{15, 0}));
+  // 泉 (12.0) lies in the area, the arrival at 30.0 does not.
   RouteRecord out = Route({{1, 0}}, 50, 300);
   out.nols = 2;
   out.ls[1] = {1, 10, 11};
   out.ls[2] = {1, 11, 0};
-  AreaSurcharge(out, e);
-  EXPECT_EQ(e.jrFare, 15);
+  EXPECT_EQ(priced(out, 3), (std::pair<std::int32_t, std::int32_t>{15, 0}));
+  // Out of the area onto a line outside every area: no fee.
+  RouteRecord mixed = Route({{1, 11}, {2, 0}}, 50, 100);
+  mixed.nols = 2;
+  mixed.ls[1] = {1, 0, 11};
+  mixed.ls[2] = {2, 11, 0};
+  EXPECT_EQ(priced(mixed, 3), (std::pair<std::int32_t, std::int32_t>{15, 0}));
+  // Wholly in the second company's area: its own amount.
+  RouteRecord second = Route({{3, 0}}, 10, 110);
+  second.nols = 1;
+  second.ls[1] = {3, 0, 0};
+  EXPECT_EQ(priced(second, 4), (std::pair<std::int32_t, std::int32_t>{17, 2}));
 }
 
 TEST_F(AssemblyTest, IcAreasAndFares) {
@@ -215,11 +225,22 @@ TEST_F(AssemblyTest, IcAreasAndFares) {
   }
   // A paper fare the conversion does not know is a refusal, not an exit.
   datamixhoi bad;
-  bad.jrFare = 23;
+  bad.jrFare = 16;  // 160 yen: no trunk fare up to 200 yen is 160
   bad.fareKind = 3;
-  bad.ruleFlags[3] = 1;  // special fare: only the listed amounts convert
   EXPECT_FALSE(IcFare(local, bad, true, 1).ok);
   EXPECT_EQ(bad.icFare, 0);
+  // A special fare with an IC fare of its own takes it; one without, whose
+  // amount the conversion does not know, has no IC fare line.
+  datamixhoi special;
+  special.jrFare = 50;
+  special.fareKind = 3;
+  special.ruleFlags[3] = 1;
+  special.specialFareIc = 492;
+  EXPECT_TRUE(IcFare(local, special, true, 1).ok);
+  EXPECT_EQ(special.icFare, 492);
+  special.specialFareIc = 0;
+  EXPECT_TRUE(IcFare(local, special, true, 1).ok);
+  EXPECT_EQ(special.icFare, 0);
 }
 
 // ---- Rule 114 by estimate, round trip and student flags -------------------------------

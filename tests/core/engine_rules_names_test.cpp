@@ -102,6 +102,10 @@ TEST(RuleNames, RealDataHasTheSectionsTheRulesName) {
   for (const ZoneBoundary& b : ResolvedCityZoneRules().boundaries) {
     const std::string& boundary = names[static_cast<std::size_t>(b.boundary)];
     if ((b.zone == 1 && boundary == "桑園") || (b.zone == 9 && boundary == "新大阪")) continue;
+    // A 新幹線 journey from 新横浜 leaves 横浜市内 at 品川 or 小田原 and is
+    // measured from 横浜 along the 東海道線, which passes other stations
+    // outside the zone first.
+    if (b.zone == 5 && !b.lineCheck && (boundary == "品川" || boundary == "小田原")) continue;
     ConnectingStationCode first = 0;
     for (const SegmentEntry& leg : b.sections) {
       const auto sections = LegSections(leg);

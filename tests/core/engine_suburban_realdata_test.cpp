@@ -45,7 +45,7 @@ class SuburbanRealDataTest : public ::testing::Test {
 
 TEST_F(SuburbanRealDataTest, EveryNameOfTheTablesIsInTheDataSet) {
   for (const char* table : {"最短経路の別経路", "北新地の営業キロ", "他社線の端区間",
-                            "第三セクター運賃", "加算運賃", "10円加算区間", "IC運賃エリア",
+                            "第三セクター運賃", "加算運賃", "IC運賃エリア",
                             "BRT乗継割引区間"}) {
     for (const std::string& m : missing_) EXPECT_EQ(m.find(table), std::string::npos) << m;
   }

@@ -135,6 +135,7 @@ TEST_F(RealReportTest, TokyoToOsakaOnTheTokaidoLineLineByLine) {
       "普通往復運賃　　　　　：大人 17820円  小児  8900円  学割 14240円",
       "",
       "普通片道乗車券の有効期間は 4日です。",
+      "[注] 運賃は次の期間の運賃表によります: 2025-04-01～2026-03-13",
   };
   EXPECT_EQ(Lines(out.report), expected);
   EXPECT_EQ(hooks_.result, out.report);
@@ -205,8 +206,12 @@ TEST_F(RealReportTest, TheShortestRouteItselfOffersNothing) {
   ASSERT_TRUE(out.reported) << out.message;
   EXPECT_EQ(out.report.find("大都市近郊区間内相互発着"), std::string::npos);
   EXPECT_FALSE(SuburbanState().shortestRouteOffered);
-  // Inside one suburban section the ticket is valid for the day.
-  EXPECT_EQ(Lines(out.report).back(), "普通片道乗車券の有効期間は 1日です。");
+  // Inside one suburban section the ticket is valid for the day; the
+  // tariff's note closes the report.
+  const std::vector<std::string> lines = Lines(out.report);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "普通片道乗車券の有効期間は 1日です。");
+  EXPECT_EQ(lines.back(), TariffNote());
 }
 
 TEST_F(RealReportTest, KitaSenjuToAyaseOnOneRowIsSoldAsATokyoMetroTicket) {

@@ -86,7 +86,39 @@ TEST(SpecialFareRecords, ExactPairsAndSectionsWithLowerEndFirst) {
                        1, 40, 40, 1, 100, 100, 101, 58,   // 本線 Q .. 本線 R
                        1, 0, 40, 2, 30, 60, 3, 120,       // 本線 P-Q .. 支線 T-U, mode 3
                        1, 0, 0, 3, 20, 20, 102, 23,       // 本線 P .. 環線 V
+                       1, 40, 100, 1, 40, 100, 1, 58,     // inside 本線 Q-R (内方調整)
                    }));
+}
+
+TEST(SpecialFareRecords, JourneysInsideOneLineSectionsCheapestFirstWithTheirIcFares) {
+  Network net = FareNetwork();
+  const std::string text =
+      "line_a\tstation_a\tstation_a_to\tline_b\tstation_b\tstation_b_to\tmax_rows\tfare_yen\tic_yen\n"
+      "本線\tP\t\t本線\tR\t\t1\t580\t\n"
+      "本線\tQ\t\t本線\tR\t\t1\t500\t492\n"
+      "環線\tV\t\t本線\tP\t\t2\t230\t226\n";
+  std::vector<SpecialFareRecord> records;
+  Diagnostics diag;
+  ASSERT_TRUE(CompileSpecialFares(net, text, &records, &diag)) << diag.errors.front();
+  EXPECT_EQ(Words(EncodeSpecialFares(records)), (std::vector<std::int16_t>{
+                                                    1, 0, 0, 1, 100, 100, 101, 58,     // 本線 P .. R
+                                                    1, 40, 40, 1, 100, 100, 101, 50,   // 本線 Q .. R
+                                                    1, 0, 0, 3, 20, 20, 102, 23,       // 本線 P .. 環線 V
+                                                    1, 40, 100, 1, 40, 100, 1, 50,     // inside Q-R first
+                                                    1, 0, 100, 1, 0, 100, 1, 58,       // inside P-R
+                                                }));
+  EXPECT_EQ(Words(EncodeSpecialFareIc(records)), (std::vector<std::int16_t>{0, 492, 226, 492, 0}));
+
+  // An IC fare that is no amount is refused with its row.
+  records.clear();
+  Diagnostics bad;
+  EXPECT_FALSE(CompileSpecialFares(
+      net,
+      "line_a\tstation_a\tstation_a_to\tline_b\tstation_b\tstation_b_to\tmax_rows\tfare_yen\tic_yen\n"
+      "本線\tP\t\t本線\tR\t\t1\t580\tx\n",
+      &records, &bad));
+  ASSERT_FALSE(bad.errors.empty());
+  EXPECT_NE(bad.errors.front().find("line 2: ic_yen"), std::string::npos) << bad.errors.front();
 }
 
 const std::string kJtHead =
@@ -181,7 +213,10 @@ TEST(FareWriter, WritesBothFilesAndEmptyOnesWithoutSources) {
   Diagnostics diag;
   EXPECT_TRUE(WriteFareTables(CompileContext{dir.dir(), &net, &output, &diag}));
   EXPECT_TRUE(diag.warnings.empty());
-  EXPECT_EQ(output.files.at("TAVO_SF.DAT").size(), 16u);
+  // The pair's record and the record of the journeys inside it (内方調整),
+  // each with its IC word.
+  EXPECT_EQ(output.files.at("TAVO_SF.DAT").size(), 32u);
+  EXPECT_EQ(output.files.at("TAVO_SFI.DAT").size(), 4u);
   EXPECT_EQ(output.files.at("TAVO_JT.DAT"), "");
   // A bad row fails the writer.
   test::WriteText(dir.file(kSpecialFaresFile), kSfHead + "本線\tP\t\t本線\t無い駅\t\t1\t580\n");

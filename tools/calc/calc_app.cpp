@@ -212,6 +212,7 @@ int RunCalc(const std::vector<std::string>& args) {
   }
   if (o.sjis) CurrentSettings().OutputSjis = true;
   Calculator calc(hooks);
+  calc.AdoptShortest(o.shortest);
   if (o.batchFile) return RunBatchFile(o, calc);
   return o.memory != MemoryMode::kNone ? RunMemoryJourneys(o, calc) : RunOne(o, calc, hooks);
 }

@@ -114,7 +114,7 @@ std::vector<std::string> ReportNotes(std::string_view report, int companyLines,
       --skip;
       continue;
     }
-    if (line.empty() || line.starts_with(kValidityLineStart) ||
+    if (line.empty() || line.starts_with(kValidityLineStart) || line.starts_with(kTariffNotePrefix) ||
         std::find(fareLines.begin(), fareLines.end(), line) != fareLines.end())
       continue;
     notes.emplace_back(line);
@@ -229,7 +229,46 @@ JourneyOutcome Calculator::Run(const JourneyInput& journey, std::vector<int> pic
   out.status = JourneyStatus::kReported;
   out.report = WithoutWindowKeyHints(done.report);
   out.figures = FiguresOfResult(out.report);
+  if (SuburbanState().shortestRouteOffered) PriceShortestRoute(out);
   return finish();
+}
+
+void Calculator::PriceShortestRoute(JourneyOutcome& out) {
+  EngineState& engine = Engine();
+  const RouteRecord route = engine.route;
+  const datamixhoi result = engine.result;
+  const auto buffers = engine.buffers;
+  const CityZoneStateData zones = CityZoneState();
+  const SuburbanStateData suburban = SuburbanState();
+  const CompletionStateData completion = Completion();
+  auto putBack = [&] {
+    engine.route = route;
+    engine.result = result;
+    engine.buffers = buffers;
+    CityZoneState() = zones;
+    SuburbanState() = suburban;
+    Completion() = completion;
+  };
+
+  // As the recalculation key does: the route becomes the one offered and
+  // is completed and priced again.
+  hooks_.ClearMessage();
+  if (!AdoptShortestRoute()) {
+    putBack();
+    return;
+  }
+  const CompleteRouteOutcome again = CompleteRoute();
+  if (!again.reported || hooks_.unanswered() || hooks_.badPick()) {
+    putBack();
+    return;
+  }
+  if (adoptShortest_) {
+    out.report = again.report;
+    out.figures = FiguresOfResult(out.report);
+    return;
+  }
+  out.shortest = FiguresOfResult(again.report);
+  putBack();
 }
 
 }  // namespace tavo::calc

@@ -75,6 +75,11 @@ struct JourneyOutcome {
   std::optional<std::string> from;
   std::optional<std::string> to;
   std::optional<JourneyFigures> figures;
+  // Inside one large-city suburban section: the shortest route the report
+  // offers, priced as the recalculation key prices it. With the shortest
+  // route adopted (Calculator::AdoptShortest) the report and the figures
+  // are already its own and this stays empty.
+  std::optional<JourneyFigures> shortest;
   // The route rows as entered (the typed names resolved), before the
   // calculation completed and rewrote them; empty when it did not get so far.
   std::vector<RouteRowName> routeEntered;
@@ -94,21 +99,30 @@ class Calculator {
 
   JourneyOutcome Run(const JourneyInput& journey, std::vector<int> picks = {}, bool interactive = false);
 
+  // Whether a journey whose report offers the shortest route is priced on
+  // that route at once (the report is then the recalculated one).
+  void AdoptShortest(bool on) { adoptShortest_ = on; }
+
  private:
   enum class Step { kDone, kStop };
   // The automatic route into the rows of a journey whose end stations are
   // chosen (auto_route_cli.cpp).
   Step FindAutoRouteRows(const AutoRequest& request, JourneyOutcome& out);
+  // Prices the offered shortest route into `out` (adopting it) or into
+  // out.shortest (leaving the calculation as it was).
+  void PriceShortestRoute(JourneyOutcome& out);
   // Stops the journey when a question went unanswered or a pick was bad.
   bool QuestionPending(JourneyOutcome& out) const;
   void Refuse(JourneyOutcome& out, std::string message, std::string_view fallback) const;
 
   CliHooks& hooks_;
+  bool adoptShortest_ = false;
 };
 
 // The report lines that are notes: every line after the heading, the
 // route line and the `companyLines` kilometre lines that is not a fare
-// line, the validity line or empty.
+// line, the validity line, the tariff line (the JSON names the tariff in
+// a field of its own) or empty.
 std::vector<std::string> ReportNotes(std::string_view report, int companyLines,
                                      const std::vector<std::string_view>& fareLines);
 

@@ -1,5 +1,6 @@
 #include "journey_json.h"
 
+#include "fare/fare_tables.h"
 #include "json_writer.h"
 
 namespace tavo::calc {
@@ -32,6 +33,34 @@ void WriteRoute(JsonWriter& w, const std::vector<RouteRowName>& rows) {
   w.EndArray();
 }
 
+void WriteKmFigures(JsonWriter& w, const JourneyFigures& f) {
+  w.BeginObject();
+  w.Key("total");
+  WriteKm(w, f.total, false);
+  w.Key("companies").BeginArray();
+  for (const CompanyKm& c : f.companies) WriteKm(w, c, true);
+  w.EndArray();
+  w.EndObject();
+}
+
+void WriteFares(JsonWriter& w, const JourneyFigures& f) {
+  w.BeginObject();
+  w.Key("adult").Int(f.fares.adult);
+  w.Key("child").Int(f.fares.child);
+  w.Key("student").OptionalInt(f.fares.student);
+  w.Key("round_trip");
+  if (f.roundTrip)
+    WriteFareSet(w, *f.roundTrip, true);
+  else
+    w.Null();
+  w.Key("ic");
+  if (f.ic)
+    WriteFareSet(w, *f.ic, false);
+  else
+    w.Null();
+  w.EndObject();
+}
+
 }  // namespace
 
 std::string JourneyJson(const JourneyOutcome& outcome) {
@@ -59,38 +88,16 @@ void AppendJourneyJson(std::string& out, const JourneyOutcome& outcome) {
     w.Null();
 
   w.Key("km");
-  if (f) {
-    w.BeginObject();
-    w.Key("total");
-    WriteKm(w, f->total, false);
-    w.Key("companies").BeginArray();
-    for (const CompanyKm& c : f->companies) WriteKm(w, c, true);
-    w.EndArray();
-    w.EndObject();
-  } else {
+  if (f)
+    WriteKmFigures(w, *f);
+  else
     w.Null();
-  }
 
   w.Key("fares");
-  if (f) {
-    w.BeginObject();
-    w.Key("adult").Int(f->fares.adult);
-    w.Key("child").Int(f->fares.child);
-    w.Key("student").OptionalInt(f->fares.student);
-    w.Key("round_trip");
-    if (f->roundTrip)
-      WriteFareSet(w, *f->roundTrip, true);
-    else
-      w.Null();
-    w.Key("ic");
-    if (f->ic)
-      WriteFareSet(w, *f->ic, false);
-    else
-      w.Null();
-    w.EndObject();
-  } else {
+  if (f)
+    WriteFares(w, *f);
+  else
     w.Null();
-  }
 
   w.Key("validity_days");
   if (f && f->validityDays)
@@ -106,6 +113,34 @@ void AppendJourneyJson(std::string& out, const JourneyOutcome& outcome) {
   if (outcome.autoRoute) {
     w.Key("auto");
     WriteAutoRouteJson(w, *outcome.autoRoute);
+  }
+
+  // The cheaper shortest route offered inside a suburban section.
+  w.Key("shortest_route");
+  if (outcome.shortest) {
+    w.BeginObject();
+    w.Key("route");
+    WriteRoute(w, outcome.shortest->route);
+    w.Key("km");
+    WriteKmFigures(w, *outcome.shortest);
+    w.Key("fares");
+    WriteFares(w, *outcome.shortest);
+    w.EndObject();
+  } else {
+    w.Null();
+  }
+
+  // The tariff the fares are priced by.
+  w.Key("tariff");
+  if (f) {
+    const auto& era = fare_tables::kTariffEra;
+    w.BeginObject();
+    w.Key("name").String(era.name);
+    w.Key("from").String(era.firstDay);
+    w.Key("until").String(era.lastDay);
+    w.EndObject();
+  } else {
+    w.Null();
   }
 
   w.Key("message");

@@ -10,9 +10,10 @@ namespace {
 // Options that take a value, given as "--name VALUE" or "--name=VALUE".
 constexpr std::array<std::string_view, 6> kValueOptions = {"--data", "--pick", "--batch", "--output", "--auto", "--via"};
 // Options without a value.
-constexpr std::array<std::string_view, 9> kFlagOptions = {"--json",          "--interactive",     "--sjis",
-                                                          "--timing",        "--help",            "--chain",
-                                                          "--combine",       "--no-shinkansen",   "--no-third-sector"};
+constexpr std::array<std::string_view, 10> kFlagOptions = {"--json",    "--interactive",  "--sjis",
+                                                           "--timing",  "--shortest",     "--help",
+                                                           "--chain",   "--combine",      "--no-shinkansen",
+                                                           "--no-third-sector"};
 
 template <std::size_t N>
 bool Listed(const std::array<std::string_view, N>& list, std::string_view name) {
@@ -70,6 +71,7 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
       if (name == "--interactive") o.interactive = true;
       if (name == "--sjis") o.sjis = true;
       if (name == "--timing") o.timing = true;
+      if (name == "--shortest") o.shortest = true;
       if (name == "--help") o.help = true;
       if (name == "--no-shinkansen" || name == "--no-third-sector") ApplyAutoField(name, autoWords);
       if (name == "--chain" || name == "--combine") {
@@ -141,11 +143,11 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
 }
 
 std::string UsageText() {
-  return "使い方: tavo-calc [--data DIR] [--json] [--pick N[,N...]] [--interactive]\n"
+  return "使い方: tavo-calc [--data DIR] [--json] [--shortest] [--pick N[,N...]] [--interactive]\n"
          "                 [--output FILE [--sjis]] FROM TO [ROW ...]\n"
          "        tavo-calc [...] --auto shortest|cheapest [--via STATION] [--no-shinkansen]\n"
          "                 [--no-third-sector] FROM TO\n"
-         "        tavo-calc [--data DIR] [--output FILE [--sjis]] [--timing] --batch FILE|-\n"
+                  "        tavo-calc [--data DIR] [--shortest] [--output FILE [--sjis]] [--timing] --batch FILE|-\n"
          "        tavo-calc [--data DIR] [--json] [--interactive] --chain|--combine FROM TO [ROW ...] / FROM TO [ROW ...] ...\n"
          "        tavo-calc [--data DIR] --chain|--combine --batch FILE|-\n"
          "\n"
@@ -157,6 +159,7 @@ std::string UsageText() {
          "  --pick N[,N...]   問い合わせ (候補の選択) に順に番号で答えます\n"
          "  --interactive     答えのない問い合わせを端末で尋ねます\n"
          "  --output FILE     計算結果をファイルに追記します (--sjis: Shift_JIS で)\n"
+         "  --shortest        大都市近郊区間内で最短経路が示されるときは、その経路で計算し直します\n"
          "  --batch FILE      1 行に 1 経路 (タブ区切り: 発駅, 着駅, 経由...) を計算し、\n"
          "                    1 行ずつ JSON で出力します (- は標準入力)\n"
          "  --timing          --batch の計算件数と速度を標準エラーに出力します\n"

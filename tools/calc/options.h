@@ -20,6 +20,8 @@ struct Options {
   bool timing = false;                   // batch: the rate on the standard error
   std::optional<std::string> outputFile;
   bool sjis = false;
+  // Inside a suburban section, price the offered shortest route at once.
+  bool shortest = false;
   bool help = false;
   JourneyInput journey;
   // --chain / --combine: the journeys of one call, separated by "/".

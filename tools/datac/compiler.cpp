@@ -12,7 +12,7 @@ namespace {
 
 // Files the rest of the data set needs; written empty when no writer has
 // produced them.
-constexpr const char* kPlaceholderFiles[] = {"TAVO_SF.DAT", "TAVO_JT.DAT", "TAVO_DKK.DAT"};
+constexpr const char* kPlaceholderFiles[] = {"TAVO_SF.DAT", "TAVO_SFI.DAT", "TAVO_JT.DAT", "TAVO_DKK.DAT"};
 
 }  // namespace
 

@@ -152,14 +152,41 @@ bool CompileSpecialFares(const Network& network, std::string_view text,
       ok = false;
       continue;
     }
+    int icYen = 0;
+    const std::string& icText = table.Cell(row, "ic_yen");
+    if (!icText.empty() && (!ParseWholeNumber(icText, &icYen) || icYen <= 0 || icYen > kMaxFareUnits)) {
+      diagnostics->Error(table.Where(row) + ": ic_yen \"" + icText + "\" is not a positive fare in yen");
+      ok = false;
+      continue;
+    }
     SpecialFareRecord record;
     record.a = a.range;
     record.b = b.range;
     record.mode = (a.exact && b.exact) ? 100 + maxRows : maxRows;
     record.fare = fare;
+    record.icYen = icYen;
     records->push_back(record);
   }
-  return ok;
+  if (!ok) return false;
+
+  // 内方調整: a journey between two stations that both lie between the two
+  // ends of a one-line section pays at most the section's fare. One record
+  // per such section whose two ranges are the whole stretch, after every
+  // record of the table (an exact pair is matched first), the cheapest
+  // first so that the first record that applies is the lowest fare.
+  std::vector<SpecialFareRecord> inner;
+  for (const SpecialFareRecord& r : *records) {
+    if (r.mode < 100 || r.a.line != r.b.line) continue;
+    SpecialFareRecord in = r;
+    in.a = EndRange{r.a.line, r.a.from, r.b.from};
+    in.b = in.a;
+    in.mode = r.mode - 100;
+    inner.push_back(in);
+  }
+  std::stable_sort(inner.begin(), inner.end(),
+                   [](const SpecialFareRecord& x, const SpecialFareRecord& y) { return x.fare < y.fare; });
+  records->insert(records->end(), inner.begin(), inner.end());
+  return true;
 }
 
 bool CompileRouteFares(const Network& network, std::string_view text,
@@ -269,6 +296,12 @@ std::string EncodeSpecialFares(const std::vector<SpecialFareRecord>& records) {
   return bytes;
 }
 
+std::string EncodeSpecialFareIc(const std::vector<SpecialFareRecord>& records) {
+  std::string bytes;
+  for (const SpecialFareRecord& r : records) PutWord(&bytes, r.icYen);
+  return bytes;
+}
+
 std::string EncodeRouteFares(const std::vector<RouteFareRecord>& records) {
   std::string bytes;
   for (const RouteFareRecord& r : records) {
@@ -307,6 +340,7 @@ bool WriteFareTables(const CompileContext& context) {
 
   if (!ok) return false;
   context.output->files["TAVO_SF.DAT"] = EncodeSpecialFares(special);
+  context.output->files["TAVO_SFI.DAT"] = EncodeSpecialFareIc(special);
   context.output->files["TAVO_JT.DAT"] = EncodeRouteFares(route);
   return true;
 }

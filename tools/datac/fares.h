@@ -43,6 +43,7 @@ struct SpecialFareRecord {
   EndRange b;  // upper
   int mode = 0;
   int fare = 0;  // 10-yen units
+  int icYen = 0;  // the section's own IC-card fare in yen; 0 = none
 };
 
 struct RouteFareRecord {
@@ -62,9 +63,12 @@ bool CompileRouteFares(const Network& network, std::string_view text,
                        std::vector<RouteFareRecord>* records, Diagnostics* diagnostics);
 
 std::string EncodeSpecialFares(const std::vector<SpecialFareRecord>& records);
+// TAVO_SFI.DAT: one word per record of TAVO_SF.DAT, in the same order: the
+// record's IC-card fare in yen, 0 when it has none.
+std::string EncodeSpecialFareIc(const std::vector<SpecialFareRecord>& records);
 std::string EncodeRouteFares(const std::vector<RouteFareRecord>& records);
 
-// The writer run by the compiler: TAVO_SF.DAT and TAVO_JT.DAT. A missing
+// The writer run by the compiler: TAVO_SF.DAT, TAVO_SFI.DAT and TAVO_JT.DAT. A missing
 // source table gives an empty file and a warning.
 bool WriteFareTables(const CompileContext& context);
 

@@ -42,6 +42,16 @@ DataStatus LoadSectionFares(std::vector<SectionFareRecord>& out) {
   for (std::size_t w = 0; w < file->size(); w += kHeadWords)
     out.push_back({file->at(w), file->at(w + 1), file->at(w + 2), file->at(w + 3), file->at(w + 4),
                    file->at(w + 5), file->at(w + 6), file->at(w + 7)});
+  // The IC-card fares, one word per record; a data set of an older
+  // compiler has none.
+  const std::string icPath = DataFilePath(kSectionFareIcFile);
+  if (!DataFileExists(icPath)) return DataOk();
+  const auto ic = ReadWordFile(icPath);
+  if (!ic) return DataFileNotReadable(icPath, "open or read failed");
+  if (ic->trailingByte || ic->size() != out.size())
+    return DataFileNotReadable(icPath, "holds " + std::to_string(ic->size()) + " words for " +
+                                           std::to_string(out.size()) + " special fares");
+  for (std::size_t i = 0; i < out.size(); ++i) out[i].icYen = ic->at(i);
   return DataOk();
 }
 
@@ -140,6 +150,7 @@ DataResult<SectionFareSearch> FindSectionFare(std::span<const StationLineEntry> 
         if (use == SectionFareUse::kThisRoute) {
           result.value.found = true;
           result.value.fare = rec.fare;
+          result.value.icYen = rec.icYen;
           return result;
         }
       }

@@ -19,6 +19,10 @@ namespace tavo {
 
 inline constexpr const char* kSectionFareFile = "TAVO_SF.DAT";
 inline constexpr const char* kRouteFareFile = "TAVO_JT.DAT";
+// One word per record of TAVO_SF.DAT, in its order: the record's own
+// IC-card fare in yen (0 = none). A data set without the file has no such
+// fares.
+inline constexpr const char* kSectionFareIcFile = "TAVO_SFI.DAT";
 
 // 8 words per record, no header.
 struct SectionFareRecord {
@@ -28,6 +32,8 @@ struct SectionFareRecord {
   // fromA and fromB. mode mod 100: the most route rows the fare is for.
   std::int16_t mode = 0;
   std::int16_t fare = 0;
+  // From TAVO_SFI.DAT: the IC-card fare in yen, 0 = none.
+  std::int16_t icYen = 0;
   friend bool operator==(const SectionFareRecord&, const SectionFareRecord&) = default;
 };
 
@@ -69,6 +75,7 @@ struct SectionFareSearch {
   bool found = false;          // a fare of this route
   int fare = 0;
   int elsewhereFare = 0;       // the last fare met that holds on another route; 0 = none
+  int icYen = 0;               // the found fare's own IC-card fare in yen; 0 = none
 };
 // Scans the records in file order, for each record every pair of a
 // departure entry and an arrival entry (each list ends at its first empty

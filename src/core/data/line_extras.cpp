@@ -21,6 +21,7 @@ struct ExtrasState {
   std::vector<SuburbanNode> nodes;
   std::vector<SuburbanStretch> stretches;
   std::array<std::vector<SuburbanStretch>, kLineTableSize> stretchesByLine{};
+  std::vector<BarrierFreeStretch> barrierFree;
   std::vector<LeftOutStation> leftOut;
   std::vector<IcAreaRecord> icAreas;
   std::vector<IcAreaStretch> icStretches;
@@ -57,7 +58,7 @@ struct RowKind {
   int cells;
 };
 constexpr RowKind kRowKinds[] = {{"L", 4}, {"O", 5}, {"B", 6}, {"A", 4}, {"N", 3},
-                                 {"Z", 5}, {"I", 5}, {"C", 3}};
+                                 {"Z", 5}, {"I", 5}, {"C", 3}, {"F", 6}};
 constexpr int kMaxIcArea = 99;
 
 // A stretch of one section that overlaps a stretch of another section on
@@ -125,6 +126,10 @@ DataStatus LoadLineExtrasDocument(const CsvDocument& doc, std::string_view path)
     } else if (kind == "C") {
       ok = InRange(f[1], 1, kMaxIcArea) && InRange(f[2], 0, 1);
       if (ok) st.icAreas.push_back({f[1], f[2] == 1, std::string(doc.Cell(3, row))});
+    } else if (kind == "F") {
+      ok = InRange(f[1], 1, kCompanyCount - 1) && InRange(f[2], 1, kMaxLine) && f[3] >= 0 && f[3] <= f[4] &&
+           f[5] > 0;
+      if (ok) st.barrierFree.push_back({f[1], f[2], f[3], f[4], f[5]});
     }
     if (!ok) return DataFileInvalid(path, where + ": value out of range");
   }
@@ -177,6 +182,7 @@ std::span<const SuburbanStretch> SuburbanStretches(LineCode line) {
   return State().stretchesByLine[static_cast<std::size_t>(line)];
 }
 
+std::span<const BarrierFreeStretch> BarrierFreeStretches() { return State().barrierFree; }
 std::span<const LeftOutStation> LeftOutStations() { return State().leftOut; }
 std::span<const IcAreaRecord> IcAreaRecords() { return State().icAreas; }
 std::span<const IcAreaStretch> IcAreaStretches() { return State().icStretches; }

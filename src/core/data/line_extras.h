@@ -50,6 +50,11 @@
 //   C,<area>,<standalone>,<name>
 //       an IC-card fare area: standalone 1 when the area lies outside every
 //       large-city suburban section (its IC fare does not need one), else 0.
+//   F,<company>,<line>,<fromPosition>,<toPosition>,<adult>
+//       a stretch of the barrier-free fee area (鉄道駅バリアフリー料金) of
+//       `company` (CompanyCode 2..4): a journey wholly on the stretches of
+//       one company pays `adult` (10-yen units) more; fromPosition <=
+//       toPosition, both included.
 #pragma once
 
 #include <array>
@@ -116,6 +121,16 @@ struct SuburbanStretch {
   friend bool operator==(const SuburbanStretch&, const SuburbanStretch&) = default;
 };
 
+// One stretch of a barrier-free fee area ('F' rows).
+struct BarrierFreeStretch {
+  int company = 0;  // CompanyCode
+  LineCode line = 0;
+  KmTenths from = 0;
+  KmTenths to = 0;
+  std::int32_t adult = 0;  // 10-yen units
+  friend bool operator==(const BarrierFreeStretch&, const BarrierFreeStretch&) = default;
+};
+
 // A station left out of the data set on purpose ('E' rows).
 struct LeftOutStation {
   std::string name;
@@ -142,11 +157,11 @@ struct IcAreaRecord {
 };
 
 // Reads TAVO_LX.CSV from the data directory. Rows of the kinds L, O, B, A,
-// N, Z, I, C and E are checked (number of cells, integers, code ranges) and a
+// N, Z, I, C, E and F are checked (number of cells, integers, code ranges) and a
 // bad one makes the whole file unusable; S and G rows and rows of other
 // kinds are not used here; empty rows are skipped. A file of an older data
-// set without I, C or E rows loads: it has no IC areas and no left-out
-// stations.
+// set without I, C, E or F rows loads: it has no IC areas, no left-out
+// stations and no barrier-free fee areas.
 DataStatus LoadLineExtras();
 // The same from a document already parsed (`path` names it in messages).
 DataStatus LoadLineExtrasDocument(const CsvDocument& doc, std::string_view path);
@@ -168,6 +183,8 @@ std::span<const SuburbanNode> SuburbanNodes();
 std::span<const SuburbanStretch> SuburbanStretches();
 std::span<const SuburbanStretch> SuburbanStretches(LineCode line);
 
+// The stretches of the barrier-free fee areas in file order ('F' rows).
+std::span<const BarrierFreeStretch> BarrierFreeStretches();
 // The stations left out on purpose, in file order ('E' rows).
 std::span<const LeftOutStation> LeftOutStations();
 // The IC-card fare areas and their stretches, in file order.

@@ -9,6 +9,7 @@
 #include "data/line_extras.h"
 #include "data/route_sections.h"
 #include "data/station_master.h"
+#include "engine/calc_fare.h"
 #include "engine/fare_kind.h"
 #include "engine/rewrite.h"
 
@@ -44,15 +45,24 @@ bool ThroughAccepted(const RouteRecord& r, int k, const ThroughLimit& limit) {
   const ConnectingStationCode a = r.v[At(k - 1)].station;
   const ConnectingStationCode b = r.v[At(k)].station;
   const RouteRow& next = r.v[At(k + 1)];
+  const RouteRow& previous = r.v[At(k - 1)];
+  // The connecting station where the previous row was entered (the
+  // departure's own for the first row).
+  const ConnectingStationCode previousEntry = k - 1 > 1 ? r.v[At(k - 2)].station : r.sscs;
   if (!limit.onlySections.empty() &&
       std::none_of(limit.onlySections.begin(), limit.onlySections.end(),
                    [&](const auto& s) { return SamePair(a, b, s.first, s.second); }))
     return false;
-  if (Contains(limit.notFollowedBy, next.line)) return false;
+  // The limits hold for the journey either way: a line that may not follow
+  // the row may not come before it either.
+  if (Contains(limit.notFollowedBy, next.line) || Contains(limit.notFollowedBy, previous.line)) return false;
   for (ConnectingStationCode c : limit.notAt)
     if (c == a || c == b) return false;
-  for (const ThroughLimit::Continuation& c : limit.notContinuedBy)
-    if (SamePair(a, b, c.a, c.b) && next.line == c.nextLine && next.station == c.nextStation) return false;
+  for (const ThroughLimit::Continuation& c : limit.notContinuedBy) {
+    if (!SamePair(a, b, c.a, c.b)) continue;
+    if (next.line == c.nextLine && next.station == c.nextStation) return false;
+    if (previous.line == c.nextLine && previousEntry == c.nextStation) return false;
+  }
   for (const ThroughLimit::EndJoin& e : limit.endJoins) {
     if (a == e.station && !Contains(e.lines, r.ssl)) return false;
     if (b == e.station && !Contains(e.lines, r.dsl)) return false;
@@ -141,6 +151,10 @@ AnalysisVerdict AnalyseRoute() {
 
   // The route as the tariff charges it.
   ShinkansenToParallel();
+  if (const int row = DoubledBackSection(); row > 0) {
+    r = entered;
+    return RefusedAtRow(row, std::string(kOverlapMessagePrefix) + std::to_string(row) + " 行目付近)");
+  }
   AlternativePaths();
   if (!TokyoGreatLoop()) return dataRefusal("東京大環状線の経路表に、この経路の入口と出口の組がありません");
   if (r.nols < 1 || r.nov < 1) return dataRefusal("書き換えた経路を区間に展開できません");
@@ -204,6 +218,35 @@ int CheckRouteOverlap() {
         break;
       }
       visited[At(cs)] = true;
+    }
+    // The arrival's connecting station passed on the way (the mirror of
+    // the departure's above; a round trip back to the departure is not an
+    // overlap).
+    if (found == 0 && valid(r.dscs) && r.dscs != r.sscs && visited[At(r.dscs)]) found = nols;
+  }
+
+  // Two consecutive sections of one line in opposite directions: the route
+  // doubles back along the line (also where a Shinkansen section has been
+  // charged as its parallel line).
+  if (found == 0) {
+    // A code 0 is an end station: its own position on its end line.
+    auto position = [&](LineCode line, ConnectingStationCode cs, LineCode endLine,
+                        KmTenths end) -> std::optional<KmTenths> {
+      if (cs == 0) return line == endLine ? std::optional<KmTenths>(end) : std::nullopt;
+      if (const auto p = TryCStoKm(line, cs)) return p->operating;
+      return std::nullopt;
+    };
+    for (int i = 2; i <= nols && found == 0; ++i) {
+      const SegmentEntry& a = r.ls[At(i - 1)];
+      const SegmentEntry& b = r.ls[At(i)];
+      if (a.line != b.line || a.line == 0) continue;
+      const auto a0 = position(a.line, a.from, r.ssl, r.ssn);
+      const auto a1 = position(a.line, a.to, r.dsl, r.dsn);
+      const auto b1 = position(b.line, b.to, r.dsl, r.dsn);
+      if (!a0 || !a1 || !b1) continue;
+      const bool aUp = *a1 > *a0, aDown = *a1 < *a0;
+      const bool bUp = *b1 > *a1, bDown = *b1 < *a1;
+      if ((aUp && bDown) || (aDown && bUp)) found = i - 1;
     }
   }
 

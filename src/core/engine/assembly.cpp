@@ -46,11 +46,30 @@ bool SamePair(ConnectingStationCode x, ConnectingStationCode y, ConnectingStatio
   return (x == a && y == b) || (x == b && y == a);
 }
 
-bool InSurchargeArea(LineCode line, KmTenths p) {
-  for (const LineSpan& s : ResolvedAssemblyRules().surchargeArea) {
-    if (s.Contains(line, p)) return true;
-  }
+// Whether the stretch between two positions of a line lies on one
+// stretch of the area.
+bool StretchInArea(const BarrierFreeArea& area, LineCode line, KmTenths a, KmTenths b) {
+  const KmTenths lo = std::min(a, b), hi = std::max(a, b);
+  for (const LineSpan& s : area.stretches)
+    if (s.Contains(line, lo) && s.Contains(line, hi)) return true;
   return false;
+}
+
+// Whether every section of the route lies in the area.
+bool RouteInArea(const RouteRecord& r, const BarrierFreeArea& area) {
+  const std::size_t n = Sections(r);
+  if (n == 0) return false;
+  for (std::size_t i = 1; i <= n; ++i) {
+    const SegmentEntry& s = r.ls[i];
+    // The end stations are not always connecting stations: their own
+    // positions on the first and last line.
+    const std::optional<KmTenths> a =
+        i == 1 && s.line == r.ssl ? std::optional<KmTenths>(r.ssn) : PositionOn(s.line, s.from);
+    const std::optional<KmTenths> b =
+        i == n && s.line == r.dsl ? std::optional<KmTenths>(r.dsn) : PositionOn(s.line, s.to);
+    if (!a || !b || !StretchInArea(area, s.line, *a, *b)) return false;
+  }
+  return true;
 }
 
 int IcAreaOfPoint(LineCode line, KmTenths p) {
@@ -264,26 +283,17 @@ void RoundTripFlags(const RouteRecord& r, datamixhoi& d, const ZoneContext& z) {
   d.ruleFlags[5] = (km > kRoundTripDiscountKm && d.ruleFlags[4]) ? 1 : 0;
 }
 
-bool SurchargeArea(LineCode line, KmTenths p, ConnectingStationCode cs) {
-  if (InSurchargeArea(line, p)) return true;
-  if (cs < 1) return false;
-  for (const JunctionEntry& j : LineJunctions(line)) {
-    if (j.stationCode != cs) continue;
-    if (const std::optional<KmTenths> q = PositionOn(j.otherLine, cs)) {
-      if (InSurchargeArea(j.otherLine, *q)) return true;
-    }
-  }
-  return false;
-}
-
 void AreaSurcharge(const RouteRecord& r, datamixhoi& d) {
-  if (!SurchargeArea(r.ssl, r.ssn, r.sscs) || !SurchargeArea(r.dsl, r.dsn, r.dscs)) return;
-  for (std::size_t i = 2; i <= Sections(r); ++i) {
-    const SegmentEntry& s = r.ls[i];
-    const std::optional<KmTenths> p = PositionOn(s.line, s.from);
-    if (!p || !SurchargeArea(s.line, *p, s.from)) return;
+  d.barrierFreeFee = 0;
+  // The electric-train and Yamanote-zone tables are published with the fee
+  // in them.
+  if (d.fareKind >= 0 && d.fareKind % 100 <= kFareBaseCityTrain) return;
+  for (const BarrierFreeArea& area : ResolvedAssemblyRules().barrierFree) {
+    if (!RouteInArea(r, area)) continue;
+    d.barrierFreeFee = area.adult;
+    d.jrFare += area.adult;
+    return;
   }
-  d.jrFare += 1;
 }
 
 DataStatus SpecialFares(const RouteRecord& r, datamixhoi& d) {
@@ -293,6 +303,11 @@ DataStatus SpecialFares(const RouteRecord& r, datamixhoi& d) {
   if (found.value.found) {
     d.ruleFlags[3] = found.value.fare < d.jrFare ? 1 : 0;
     d.jrFare = std::min(found.value.fare, d.jrFare);
+    if (d.ruleFlags[3]) {
+      // The special fare holds any fee itself.
+      d.specialFareIc = found.value.icYen;
+      d.barrierFreeFee = 0;
+    }
   }
   return DataOk();
 }
@@ -324,7 +339,12 @@ DataStatus IcFare(const RouteRecord& r, datamixhoi& d, bool withinSection, int s
   };
   if (standalone(a)) {
     const std::size_t n = Sections(r);
-    if (n >= 1 && IsShinkansenLine(r.ls[1].line)) a = 0;
+    // A Shinkansen section anywhere, the first included, rules the IC fare
+    // out (the loop below would take the area up again after the first).
+    if (n >= 1 && IsShinkansenLine(r.ls[1].line)) {
+      a = 0;
+      b = 0;
+    }
     for (std::size_t i = 2; i <= n; ++i) {
       const SegmentEntry& s = r.ls[i];
       const std::optional<KmTenths> p = PositionOn(s.line, s.from);
@@ -338,13 +358,23 @@ DataStatus IcFare(const RouteRecord& r, datamixhoi& d, bool withinSection, int s
   const SuburbanSectionInfo* section = SuburbanSectionByNumber(sectionNo);
   const bool sectionIc = withinSection && section != nullptr && section->icFare;
   if (!((sectionIc || standalone(a)) && a == b && a > 0)) return DataOk();
+  // A special fare with an IC-card fare of its own.
+  if (d.ruleFlags[3] && d.specialFareIc > 0) {
+    d.icFare = d.specialFareIc;
+    return DataOk();
+  }
   const std::int32_t mode = d.ruleFlags[3] ? 9 : d.fareKind;
   const bool cityTrain = d.fareKind % 100 <= kFareBaseCityTrain;
   // In the Yamanote zone and the electric-train sections the paper fare
   // holds a 10-yen barrier-free addition that is taken off before the
   // conversion and put back after it.
-  const std::int32_t paper = 10 * d.jrFare - (cityTrain ? 10 : 0);
+  // A fee charged on top of the table is taken off the same way.
+  const std::int32_t fee = cityTrain ? 10 : 10 * d.barrierFreeFee;
+  const std::int32_t paper = 10 * d.jrFare - fee;
   const std::optional<std::int32_t> net = TQ_ZeikomiToZeinuki(paper, mode);
+  // A special fare whose IC-card fare is neither in the data nor
+  // convertible has no IC-card fare line.
+  if (!net && d.ruleFlags[3]) return DataOk();
   if (!net) {
     DataStatus s;
     s.ok = false;
@@ -352,7 +382,7 @@ DataStatus IcFare(const RouteRecord& r, datamixhoi& d, bool withinSection, int s
     s.detail = "TQ_ZeikomiToZeinuki(" + std::to_string(paper) + ", " + std::to_string(mode) + ")";
     return s;
   }
-  d.icFare = static_cast<std::int32_t>(WithTax(*net)) + (cityTrain ? 10 : 0);
+  d.icFare = static_cast<std::int32_t>(WithTax(*net)) + fee;
   return DataOk();
 }
 

@@ -68,7 +68,9 @@ void MainFare(const RouteRecord& route, datamixhoi& result, std::int32_t total,
 // ruleFlags[4] (round trip offered), [5] (round-trip discount), [6]
 // (student discount).
 void RoundTripFlags(const RouteRecord& route, datamixhoi& result, const ZoneContext& zones);
-// The 10-yen area addition of a route all of whose points lie in the area.
+// The barrier-free fee of a route that lies wholly in one company's fee
+// area (the data set's areas), unless its fare table already holds the fee;
+// added to jrFare and kept in barrierFreeFee.
 void AreaSurcharge(const RouteRecord& route, datamixhoi& result);
 // Special fares between station pairs (TAVO_SF.DAT): may lower jrFare and
 // set ruleFlags[3], or remember a fare of another route. An unreadable
@@ -82,7 +84,6 @@ DataStatus IcFare(const RouteRecord& route, datamixhoi& result, bool withinSecti
 
 // Area tests of a point (line, operating position, its connecting-station
 // code or 0).
-bool SurchargeArea(LineCode line, KmTenths position, ConnectingStationCode cs);
 int IcArea(LineCode line, KmTenths position, ConnectingStationCode cs);
 
 }  // namespace tavo

@@ -81,6 +81,11 @@ struct datamixhoi {
   std::array<std::int16_t, 5> additions{};                 // 1..4, 10-yen units
   std::int32_t jrFare = 0;
   std::int32_t specialFareElsewhere = 0;
+  // The IC-card fare (yen) of the special fare applied, 0 = none.
+  std::int32_t specialFareIc = 0;
+  // The barrier-free fee added to jrFare from the data set's areas (10-yen
+  // units), 0 = none.
+  std::int32_t barrierFreeFee = 0;
   std::int32_t jtFare = 0;
   std::int32_t otherCompanyFare = 0;
   std::int32_t otherCompanyExtra = 0;

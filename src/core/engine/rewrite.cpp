@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "data/connection_tables.h"
@@ -95,6 +96,11 @@ bool& ReversalFound() {
   return found;
 }
 
+int& DoubledBackSection() {
+  static int section = 0;
+  return section;
+}
+
 const RewriteRules& ResolvedRewriteRules() { return Rules(); }
 void SetRewriteRules(RewriteRules rules) { Rules() = std::move(rules); }
 void ResetRewriteRules() { Rules() = {}; }
@@ -178,6 +184,29 @@ void ShinkansenToParallel() {
     const int d1 = Direction(s.line, s.from, s.to);
     const int d2 = Direction(t.line, t.from, t.to);
     if (d1 != 0 && d2 != 0 && d1 != d2) ReversalFound() = true;
+  }
+  // The same with the end sections measured from the end stations, before
+  // the rebuild merges the two sections into one shorter one.
+  DoubledBackSection() = 0;
+  auto position = [&](LineCode line, ConnectingStationCode cs, LineCode endLine,
+                      KmTenths end) -> std::optional<KmTenths> {
+    if (cs <= 0) return line == endLine ? std::optional<KmTenths>(end) : std::nullopt;
+    return ConnectingStationPosition(line, cs);
+  };
+  for (int i = 1; i < Nols(r) && DoubledBackSection() == 0; ++i) {
+    const SegmentEntry& s = Sec(r, i);
+    const SegmentEntry& t = Sec(r, i + 1);
+    if (s.line != t.line || s.to <= 0 || t.from != s.to) continue;
+    const auto a = position(s.line, s.from, r.ssl, r.ssn);
+    const auto m = position(s.line, s.to, 0, 0);
+    const auto b = position(t.line, t.to, r.dsl, r.dsn);
+    if (!a || !m || !b) continue;
+    if ((*m > *a && *b < *m) || (*m < *a && *b > *m)) {
+      int row = 1;
+      for (int j = 2; j <= i; ++j)
+        if (Sec(r, j).line != Sec(r, j - 1).line) ++row;
+      DoubledBackSection() = row;
+    }
   }
   RebuildRouteFromSections();  // always: the rebuild also normalises the entered rows
 }

@@ -25,6 +25,13 @@ namespace tavo {
 // Set by ShinkansenToParallel when two consecutive sections of one line
 // run in opposite directions; the city-zone step then refuses its zone.
 bool& ReversalFound();
+// Set by ShinkansenToParallel when two consecutive sections of one line
+// run in opposite directions, the end sections included (measured from
+// the end stations' own positions): the route row of the first of them
+// (rows counted over the rewritten sections); 0 when none. Such a route
+// doubles back along the line (or along a Shinkansen and the line it is
+// charged as) and is refused.
+int& DoubledBackSection();
 
 void ShinkansenToParallel();
 void AlternativePaths();

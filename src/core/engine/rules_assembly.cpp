@@ -1,6 +1,7 @@
 // The fare-assembly tables, by line and station name.
 #include "engine/rules_assembly.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -67,15 +68,6 @@ constexpr auto kAdditions = std::to_array<FixedAdditionRule>({
     {4, {"本四備讃線", "児島", "宇多津"}, 11},
 });
 
-// The 名古屋-area stretches of the 10-yen addition: a journey all of whose
-// points lie here is charged 10 yen more.
-constexpr auto kSurchargeArea = std::to_array<SpanName>({
-    {"武豊線", "", ""},
-    {"東海道線", "豊橋", "大垣"},
-    {"東海道新幹線", "名古屋", "岐阜羽島"},
-    {"中央線", "多治見", "名古屋"},
-    {"関西線", "名古屋", "四日市"},
-});
 
 // The railway sections around the 気仙沼線 and 大船渡線 BRT in which a
 // journey joining BRT and railway gets the through discount.
@@ -116,7 +108,6 @@ std::span<const ThirdSectorReductionRule> ThirdSectorReductionTable() {
   return kThirdSectorReductions;
 }
 std::span<const FixedAdditionRule> FixedAdditionTable() { return kAdditions; }
-std::span<const SpanName> SurchargeAreaTable() { return kSurchargeArea; }
 const IcAreaInfo* IcAreaByNumber(int area) {
   for (const IcAreaInfo& a : Rules().icAreas) {
     if (a.area == area) return &a;
@@ -183,9 +174,17 @@ std::vector<std::string> ResolveAssemblyRules() {
   for (const FixedAdditionRule& a : kAdditions) {
     if (std::optional<LineSpan> s = ResolveSpan(names, a.stretch)) rules.additions.push_back({a.slot, *s, a.amount});
   }
-  names.SetTable("10円加算区間");
-  for (const SpanName& n : kSurchargeArea) {
-    if (std::optional<LineSpan> s = ResolveSpan(names, n)) rules.surchargeArea.push_back(*s);
+  // The barrier-free fee areas come with the data set, one area per
+  // company.
+  for (const BarrierFreeStretch& f : BarrierFreeStretches()) {
+    auto area = std::find_if(rules.barrierFree.begin(), rules.barrierFree.end(),
+                             [&](const BarrierFreeArea& a) { return a.company == f.company; });
+    if (area == rules.barrierFree.end()) {
+      rules.barrierFree.push_back({f.company, f.adult, {}});
+      area = rules.barrierFree.end() - 1;
+    }
+    area->adult = std::max(area->adult, f.adult);
+    area->stretches.push_back(LineSpan{f.line, false, f.from, f.to});
   }
   // The IC-card fare areas come with the data set, already in positions.
   // A single station that is a connecting station decides its area for

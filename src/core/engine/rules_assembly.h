@@ -1,7 +1,8 @@
 // The rule tables of the fare assembly, written by line and station name
 // and resolved into codes of the loaded data set once, at load: fares of
-// third-sector companies, fixed additions (加算運賃), the 10-yen area
-// addition, the IC-card fare areas and the BRT through-discount sections.
+// third-sector companies, fixed additions (加算運賃), the IC-card fare
+// areas and the BRT through-discount sections; with them the barrier-free
+// fee areas of the data set.
 #pragma once
 
 #include <cstdint>
@@ -67,9 +68,6 @@ struct FixedAdditionRule {
 };
 std::span<const FixedAdditionRule> FixedAdditionTable();
 
-// ---- the 10-yen area addition ----------------------------------------------------
-
-std::span<const SpanName> SurchargeAreaTable();
 
 // ---- IC-card fare areas ------------------------------------------------------------
 
@@ -138,12 +136,20 @@ struct ResolvedIcStretch {
   int area = 0;
 };
 
+// The barrier-free fee area of one company (the 'F' rows of the data
+// set): a journey wholly on its stretches pays `adult` (10-yen units).
+struct BarrierFreeArea {
+  int company = 0;
+  std::int32_t adult = 0;
+  std::vector<LineSpan> stretches;
+};
+
 struct AssemblyRules {
   std::vector<ResolvedThirdSectorFare> thirdSector;
   std::vector<ResolvedThirdSectorThrough> thirdSectorThrough;
   std::vector<ResolvedThirdSectorReduction> thirdSectorReductions;
   std::vector<ResolvedFixedAddition> additions;
-  std::vector<LineSpan> surchargeArea;
+  std::vector<BarrierFreeArea> barrierFree;
   std::vector<IcAreaInfo> icAreas;
   std::vector<ResolvedIcStation> icStations;
   std::vector<ResolvedIcStretch> icStretches;

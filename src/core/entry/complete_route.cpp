@@ -714,6 +714,25 @@ std::string NoAcceptableStationMessage(LineCode line, LineCode next) {
 
 std::string OverlapMessage(int row) { return "再考　経路重複 (経由 " + std::to_string(row) + " 行目付近)"; }
 
+// The row at whose connecting station the rows pass a connecting station
+// for the second time (the departure's and the arrival's own counted);
+// 0 when none.
+static int RepeatedStationRow() {
+  const RouteRecord& r = Route();
+  const int nov = std::clamp<int>(r.nov, 0, kMaxRouteRows);
+  std::array<bool, kStationTableSize> seen{};
+  auto valid = [](int cs) { return cs >= 1 && cs <= kMaxConnectingStation; };
+  if (valid(r.sscs)) seen[At(r.sscs)] = true;
+  for (int k = 1; k < nov; ++k) {
+    const int cs = r.v[At(k)].station;
+    if (!valid(cs)) continue;
+    if (seen[At(cs)]) return k;
+    seen[At(cs)] = true;
+  }
+  if (valid(r.dscs) && r.dscs != r.sscs && seen[At(r.dscs)]) return std::max(nov, 1);
+  return 0;
+}
+
 void FocusRouteCell(int cell) {
   Route().cursorCell = static_cast<std::int16_t>(std::clamp(cell, 0, 2 * kMaxRouteRows));
   Hooks().FocusRouteCell(Route().cursorCell);
@@ -840,6 +859,12 @@ void ValidateRoute(CalcState& state) {
 }
 
 bool AdoptShortestRoute() {
+  // The stations as entered, not a city zone's centre.
+  if (&RouteAsEntered() != &CurrentRoute()) {
+    LoadRouteBuffer(1);
+    CityZoneState().depZone = 0;
+    CityZoneState().arrZone = 0;
+  }
   RouteRecord& r = Route();
   for (const int side : {kDeparture, kArrival}) {
     const StationLineEntry& e = LinesOf(side)[1];
@@ -910,6 +935,14 @@ CompleteRouteOutcome CompleteRoute(const CompleteRouteOptions& options) {
     CityZoneState().ssTaneki = options.ssTaneki;
     CityZoneState().dsTaneki = options.dsTaneki;
 
+    // A route doubling back along one line is refused before the merging
+    // of its rows would hide it (and the rows stay as entered).
+    if (const int back = DoubledBackRow(); back > 0) {
+      Hooks().SetMessage(OverlapMessageAt(back));
+      c.state = CalcState::Rejected;
+      FocusRouteCell(2 * back - 1);
+      return finish();
+    }
     NormaliseRoute();
     bool ok = ExpandRouteSets();
     NoteUserLines();
@@ -933,7 +966,14 @@ CompleteRouteOutcome CompleteRoute(const CompleteRouteOptions& options) {
       const AnalysisVerdict verdict = AnalyseRoute();
       if (verdict.dataFault) {
         // The tables cannot follow the route: nothing later can be judged.
-        Hooks().SetMessage(verdict.message);
+        // A route whose rows pass a station twice is refused for that (a
+        // long loop can outgrow the section table before it is judged).
+        if (const int row = RepeatedStationRow(); row > 0) {
+          Hooks().SetMessage(OverlapMessageAt(row));
+          FocusRouteCell(2 * row - 1);
+        } else {
+          Hooks().SetMessage(verdict.message);
+        }
         c.state = CalcState::Rejected;
       } else {
         if (verdict.code == kAnalysisRefused) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/hooks.h"
 #include "app/settings.h"
@@ -13,6 +15,7 @@
 #include "data/station_master.h"
 #include "data/user_files.h"
 #include "engine/records.h"
+#include "engine/rule_names.h"
 #include "entry/route_sets.h"
 #include "entry/text_utils.h"
 #include "entry/typed_names.h"
@@ -418,6 +421,39 @@ void NormaliseRoute() {
       deleted = DeleteRouteRow(i);  // the later row keeps its connecting station
     if (!deleted) break;
   }
+}
+
+int DoubledBackRow() {
+  const RouteRecord& route = CurrentRoute();
+  // The used rows, empty ones skipped as the merging skips them.
+  std::vector<RouteRow> rows;
+  std::vector<int> rowNumbers;
+  for (int k = 1; k <= kMaxRouteRows; ++k) {
+    if (Row(k).line < 1) continue;
+    rows.push_back(Row(k));
+    rowNumbers.push_back(k);
+  }
+  auto endOn = [&](int side, LineCode line) -> std::optional<KmTenths> {
+    for (std::size_t i = 1; i <= kStationLines; ++i) {
+      const StationLineEntry& e = route.sdt[static_cast<std::size_t>(side)][i];
+      if (e.line == 0) break;
+      if (e.line == line) return e.position;
+    }
+    return std::nullopt;
+  };
+  for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+    const LineCode line = rows[i].line;
+    if (rows[i + 1].line != line || rows[i].station <= 0) continue;
+    const std::optional<KmTenths> before =
+        i == 0 ? endOn(0, line) : ConnectingStationPosition(line, rows[i - 1].station);
+    const std::optional<KmTenths> turn = ConnectingStationPosition(line, rows[i].station);
+    const std::optional<KmTenths> after = i + 2 == rows.size() || rows[i + 1].station <= 0
+                                              ? endOn(1, line)
+                                              : ConnectingStationPosition(line, rows[i + 1].station);
+    if (!before || !turn || !after) continue;
+    if ((*turn > *before && *after < *turn) || (*turn < *before && *after > *turn)) return rowNumbers[i];
+  }
+  return 0;
 }
 
 void ReverseRoute() {

@@ -109,6 +109,11 @@ bool IsKnownConnectingStation(ConnectingStationCode station);
 // Drops empty rows and merges consecutive rows on one line (the later
 // row, with its connecting station, stays); sets nov.
 void NormaliseRoute();
+// The first row that is left at a connecting station and followed by a
+// row on the same line that goes back the way it came (a route doubling
+// back along one line, which merging the two rows would hide); 0 when
+// none. Rows whose positions are not known are not judged.
+int DoubledBackRow();
 // Exchanges departure and arrival and reverses the rows (the rows must be
 // normalised first). sscs and dscs are not exchanged.
 void ReverseRoute();

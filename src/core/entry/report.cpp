@@ -16,6 +16,7 @@
 #include "engine/rule_names.h"
 #include "engine/suburban.h"
 #include "entry/text_utils.h"
+#include "fare/fare_tables.h"
 
 namespace tavo {
 
@@ -70,6 +71,11 @@ std::string KmText(KmTenths tenths) {
 
 std::string DaysText(int days) { return RightAligned(days, 2); }
 
+std::string TariffNote() {
+  const auto& era = fare_tables::kTariffEra;
+  return std::string(kTariffNotePrefix) + std::string(era.firstDay) + "～" + std::string(era.lastDay);
+}
+
 std::string RouteText(const RouteRecord& r, std::string_view separator) {
   const int nov = Rows(r);
   std::string line;
@@ -101,15 +107,28 @@ std::string CompanyKmLine(const RouteRecord& r, int c) {
   return line;
 }
 
+const RouteRecord& RouteAsEntered() {
+  const CityZoneStateData& zones = CityZoneState();
+  // The city-zone step keeps the route as entered in buffer 1 before it
+  // measures an end from the zone's centre.
+  if (IsAppliedZone(zones.depZone) || IsAppliedZone(zones.arrZone)) return Engine().buffers[1];
+  return CurrentRoute();
+}
+
 void AddSuburbanAlternative() {
-  const RouteRecord& r = CurrentRoute();
+  // The stations the passenger travels between, not a zone's centre: the
+  // shortest route between them may be too short for the zone to apply.
+  const RouteRecord& r = RouteAsEntered();
   if (r.ssk == r.dsk) return;
   SuburbanStateData& sub = SuburbanState();
   const datamixhoi& d = CurrentResult();
   std::int16_t km = 0;
   std::int32_t fare = kNoShortestRouteFare;
   const bool searched = DispShortestRoute(r.ssl, r.ssn, r.dsl, km, fare, false, r.dsn);
-  if (searched && d.specialFareElsewhere > 0) fare = d.specialFareElsewhere;
+  // A special fare between the two stations on another route is offered
+  // when it is lower (the section's inner journeys pay at most its fare,
+  // so it can also be higher than the shortest route's distance fare).
+  if (searched && d.specialFareElsewhere > 0) fare = std::min(fare, d.specialFareElsewhere);
   // A refused search (its diagnostic is on the standard error) offers
   // nothing, like a route that is not cheaper.
   if (!searched || fare >= d.jrFare || sub.shortestRouteOnly) {
@@ -149,12 +168,15 @@ CalcOutcome ComposeReport() {
     h.ResultNewLine();
     h.ResultWriteLine("普通片道乗車券の有効期間は" + DaysText(d.validityDays) + "日です。");
   }
+  h.ResultWriteLine(TariffNote());
 
   sub.foundCount = 0;
-  const CityZoneStateData& zones = CityZoneState();
-  if (d.ruleFlags[2] && CurrentSettings().SuburbanAlternativeNotice && !IsAppliedZone(zones.depZone) &&
-      !IsAppliedZone(zones.arrZone))
-    AddSuburbanAlternative();
+  // A route measured from a city zone's centre is offered the shortest
+  // route too when the route as entered lies inside one suburban section.
+  const RouteRecord& entered = RouteAsEntered();
+  const bool withinSection =
+      &entered == &CurrentRoute() ? d.ruleFlags[2] != 0 : WithinOneSection(entered, nullptr);
+  if (withinSection && CurrentSettings().SuburbanAlternativeNotice) AddSuburbanAlternative();
   if (sub.suburbanExcluded) {
     h.ResultNewLine();
     h.ResultWriteLine(kShinkansenOutsideNote);

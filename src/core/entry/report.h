@@ -23,6 +23,9 @@ inline constexpr std::string_view kResultSeparatorLine =
 inline constexpr std::string_view kRule114CaseNote = "[注] 個別対応により規程114条の適用可否を判断しました。";
 inline constexpr std::string_view kRule114EstimateNote = "[注] 推測により規程114条を適用しました。";
 inline constexpr std::string_view kShinkansenOutsideNote = "大都市近郊区間外（新幹線）経由で計算しました。";
+// The note naming the tariff the fares were priced by (its era's dates
+// follow the prefix).
+inline constexpr std::string_view kTariffNotePrefix = "[注] 運賃は次の期間の運賃表によります: ";
 inline constexpr std::string_view kTokyoMetroNote = "[注] この区間は東京メトロ線として乗車券を発売します。";
 // What a character that Shift_JIS (code page 932) cannot represent is
 // written as in a Shift_JIS result file.
@@ -32,6 +35,8 @@ inline constexpr char kSjisReplacement = '?';
 std::string KmText(KmTenths tenths);
 // n right-aligned in 2 characters.
 std::string DaysText(int days);
+// The tariff note line: kTariffNotePrefix, then "FIRST～LAST".
+std::string TariffNote();
 
 // The lines of a route joined by `separator`; after a line, "[" the
 // station where it is left "]" and the separator are added only where it
@@ -51,6 +56,11 @@ std::string CompanyKmLine(const RouteRecord& route, int company);
 // A refusal of CalcFare (tables that cannot price the route) is returned;
 // the text written so far is then incomplete and not to be shown.
 CalcOutcome ComposeReport();
+
+// The current route as the passenger entered it: before the city-zone
+// step measured an end from its zone's centre (then the copy the step
+// kept), else the current route itself.
+const RouteRecord& RouteAsEntered();
 
 // The shortest route inside the suburban section, offered when it is
 // cheaper than the route entered (sets or clears the offered flag).

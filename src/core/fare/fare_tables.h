@@ -1,17 +1,28 @@
 // The JR base fare tables: every amount, rate, band and addition of the
 // passenger tariff's distance fares, kept here as data and nowhere else.
 // Fares are in units of 10 yen, tax included, unless a row says otherwise.
-// These are the fares in force from spring 2023: the Tokyo and Osaka
-// electric-train sections and the Yamanote/Osaka Loop zones include the
-// 10-yen barrier-free addition.
+// These are the fares of the tariff era below: the Tokyo and Osaka
+// electric-train sections and the Yamanote zone include the 10-yen
+// barrier-free addition, as their published tables do.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string_view>
 
 namespace tavo::fare_tables {
+
+// The period in which these tables are the tariff: from the ＪＲ西日本
+// revision of 2025-04-01 (大阪環状線内 table merged into the 電車特定区間)
+// to the day before the ＪＲ東日本 revision of 2026-03-14.
+struct TariffEra {
+  std::string_view name;
+  std::string_view firstDay;  // ISO dates, both days included
+  std::string_view lastDay;
+};
+inline constexpr TariffEra kTariffEra = {"JR旅客営業規則 運賃表", "2025-04-01", "2026-03-13"};
 
 inline constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 

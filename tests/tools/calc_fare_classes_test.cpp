@@ -1,0 +1,262 @@
+// Fares of real journeys, one table per class of journey, priced by
+// tavo-calc on the compiled data set and checked against the fares
+// published for the tariff era (2025-04-01 .. 2026-03-13). Each journey
+// names the page its fare comes from.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calc_support.h"
+
+namespace tavo::test {
+namespace {
+
+class CalcFareClassesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!RealDataAvailable()) GTEST_SKIP() << "the compiled railway data set is not in " << RealDataDir();
+  }
+  static Json ParseJson(const std::string& text) {
+    const std::optional<Json> j = JsonReader::Parse(text);
+    EXPECT_TRUE(j.has_value()) << "not JSON: " << text;
+    return j.value_or(Json{});
+  }
+  // The JSON of a journey; `priced`: it must be priced (exit 0), else it
+  // may also be refused (exit 3).
+  static Json PricedJson(std::vector<std::string> args) { return JourneyJson(std::move(args), true); }
+  static Json JourneyJson(std::vector<std::string> args, bool priced) {
+    args.insert(args.begin(), "--json");
+    const RunResult r = RunCalcOnRealData(args);
+    if (priced) {
+      EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    } else {
+      EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 3) << r.out << r.err;
+    }
+    return ParseJson(r.out);
+  }
+};
+
+struct Journey {
+  std::vector<std::string> args;  // FROM TO [ROW ...]
+  long long fare;                 // adult one-way, yen
+  long long ic;                   // adult IC fare, yen; 0 = no IC fare
+  const char* source;
+};
+
+void CheckJourneys(const std::vector<Journey>& journeys, const std::function<Json(std::vector<std::string>)>& price) {
+  for (const Journey& j : journeys) {
+    std::string shown;
+    for (const std::string& a : j.args) shown += a + " ";
+    SCOPED_TRACE(shown + "(" + j.source + ")");
+    const Json out = price(j.args);
+    ASSERT_TRUE(out["message"].IsNull()) << out["message"].text;
+    EXPECT_EQ(out["fares"]["adult"].number, j.fare);
+    if (j.ic == 0) {
+      EXPECT_TRUE(out["fares"]["ic"].IsNull());
+    } else {
+      EXPECT_EQ(out["fares"]["ic"]["adult"].number, j.ic);
+    }
+  }
+}
+
+// ---- large-city suburban sections: the shortest route's fare ----------------------
+
+struct SuburbanJourney {
+  std::vector<std::string> args;
+  long long entered;   // the fare of the route as entered, yen
+  long long shortest;  // the payable fare of the shortest route, yen
+  const char* source;
+};
+
+TEST_F(CalcFareClassesTest, SuburbanJourneysOfferTheShortestRouteAndPriceItWithShortest) {
+  const std::vector<SuburbanJourney> journeys = {
+      // 中央線 東京–八王子 47.4 km, 電車特定区間: 830 yen (JR東日本 fare
+      // search, fare of 2023-03-18..2026-03-13).
+      {{"東京", "八王子", "東海道線:東神奈川", "横浜線"}, 0, 830, "JR東日本 運賃検索 東京–八王子"},
+      // A city zone applies to the route entered (over 100 km from 東京都区内);
+      // the shortest route 日暮里–小山 by the 東北線 is 1,340 yen (JR東日本
+      // fare search, 2025).
+      {{"日暮里", "小山", "常磐線:友部", "水戸線"}, 2640, 1340, "JR東日本 運賃検索 日暮里–小山"},
+      // 大阪–天王寺 by the 大阪環状線: 240 yen from 2025-04-01 (210 on the
+      // 大阪環状線内 table abolished then), offered against a long way round.
+      {{"大阪", "天王寺", "東海道線:京都", "奈良線:木津", "関西線"}, 0, 240, "kansai-sanpo.com/?p=156753"},
+  };
+  for (const SuburbanJourney& j : journeys) {
+    std::string shown;
+    for (const std::string& a : j.args) shown += a + " ";
+    SCOPED_TRACE(shown + "(" + j.source + ")");
+    const Json entered = PricedJson(j.args);
+    ASSERT_TRUE(entered["message"].IsNull()) << entered["message"].text;
+    if (j.entered > 0) {
+      EXPECT_EQ(entered["fares"]["adult"].number, j.entered);
+    }
+    const Json& offer = entered["shortest_route"];
+    if (entered["fares"]["adult"].number > j.shortest) {
+      ASSERT_FALSE(offer.IsNull());
+      EXPECT_EQ(offer["fares"]["adult"].number, j.shortest);
+      EXPECT_FALSE(offer["route"].items.empty());
+      EXPECT_GT(offer["km"]["total"]["operating"].number, 0);
+    } else {
+      EXPECT_TRUE(offer.IsNull());
+    }
+
+    std::vector<std::string> args = j.args;
+    args.insert(args.begin(), "--shortest");
+    const Json adopted = PricedJson(args);
+    EXPECT_EQ(adopted["fares"]["adult"].number, j.shortest);
+    EXPECT_TRUE(adopted["shortest_route"].IsNull()) << "nothing more to offer";
+    if (!offer.IsNull()) {
+      EXPECT_EQ(adopted["route"].items.size(), offer["route"].items.size());
+      EXPECT_EQ(adopted["fares"]["ic"].IsNull(), offer["fares"]["ic"].IsNull());
+      if (!offer["fares"]["ic"].IsNull()) {
+        EXPECT_EQ(adopted["fares"]["ic"]["adult"].number, offer["fares"]["ic"]["adult"].number);
+      }
+    }
+  }
+}
+
+TEST_F(CalcFareClassesTest, TheShortestRouteOfferCarriesItsIcFareAndTheBatchRecomputesToo) {
+  // 東京–八王子: 830 yen (JR東日本 運賃検索); IC 824 yen worked by hand:
+  // 48 km x 15.3 = 734.4, up to 740 yen without tax, x 1.1 = 814, plus the
+  // 10-yen barrier-free fee.
+  const Json j = PricedJson({"東京", "八王子", "東海道線:東神奈川", "横浜線"});
+  ASSERT_FALSE(j["shortest_route"].IsNull());
+  EXPECT_EQ(j["shortest_route"]["fares"]["ic"]["adult"].number, 824);
+
+  const RunResult batch = RunCalcOnRealData({"--shortest", "--batch", "-"}, "東京\t八王子\t東海道線:東神奈川\t横浜線\n");
+  ASSERT_EQ(batch.exitCode, 0) << batch.err;
+  const Json b = ParseJson(SplitLines(batch.out).at(0));
+  EXPECT_EQ(b["fares"]["adult"].number, 830);
+  EXPECT_EQ(b["fares"]["ic"]["adult"].number, 824);
+
+  // The text report keeps the offer; with --shortest it is the report of
+  // the shortest route.
+  const RunResult text = RunCalcOnRealData({"東京", "八王子", "東海道線:東神奈川", "横浜線"});
+  EXPECT_NE(text.out.find("大都市近郊区間内相互発着"), std::string::npos);
+  const RunResult adopted = RunCalcOnRealData({"--shortest", "東京", "八王子", "東海道線:東神奈川", "横浜線"});
+  EXPECT_EQ(adopted.out.find("大都市近郊区間内相互発着"), std::string::npos);
+  EXPECT_NE(adopted.out.find("大人   830円"), std::string::npos) << adopted.out;
+}
+
+// ---- routes that run over themselves --------------------------------------------------
+
+TEST_F(CalcFareClassesTest, RoutesRunningOverThemselvesAreRefusedInBothDirections) {
+  std::vector<std::string> loop = {"上野", "神田"};
+  for (int i = 0; i < 12; ++i)
+    for (const char* row : {"東北線:田端", "山手線:品川", "東海道線:東京"}) loop.push_back(row);
+  loop.push_back("東北線");
+  const std::vector<std::vector<std::string>> routes = {
+      // Back along one line.
+      {"東京", "品川", "東海道線:横浜", "東海道線"},
+      {"品川", "東京", "東海道線:横浜", "東海道線"},
+      // Back along the line a 新幹線 is charged as.
+      {"東京", "豊橋", "東海道・山陽新幹線:名古屋", "東海道線"},
+      {"立川", "舞子", "南武線:川崎", "東海道線:豊橋", "東海道・山陽新幹線:徳山", "山陽線"},
+      {"舞子", "立川", "山陽線:徳山", "東海道・山陽新幹線:豊橋", "東海道線:川崎", "南武線"},
+      // Past the arrival and back to it, and the mirror: past the departure.
+      {"東京", "品川", "東海道線:川崎", "南武線:武蔵小杉", "東海道線(品川-鶴見)"},
+      {"品川", "東京", "東海道線(品川-鶴見):武蔵小杉", "南武線:川崎", "東海道線"},
+      // A loop of many rows.
+      loop,
+  };
+  for (const auto& route : routes) {
+    std::string shown;
+    for (const std::string& a : route) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const RunResult r = RunCalcOnRealData(route);
+    EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("再考　経路重複 (", 0), 0u) << r.out;
+  }
+  // Going on along the line past a connecting station is no overlap.
+  const Json through = PricedJson({"東京", "大阪", "東海道線:横浜", "東海道線"});
+  EXPECT_EQ(through["fares"]["adult"].number, 8910);
+}
+
+TEST_F(CalcFareClassesTest, JourneysAndTheirReversesGetTheSameVerdictAndIcFare) {
+  struct Pair {
+    std::vector<std::string> there;
+    std::vector<std::string> back;
+  };
+  const std::vector<Pair> pairs = {
+      // A 新幹線 section in the 盛岡 IC area rules the IC fare out, first or last.
+      {{"花巻", "北上", "釜石線:新花巻", "東北新幹線"}, {"北上", "花巻", "東北新幹線:新花巻", "釜石線"}},
+      // あいの風とやま鉄道 富山–倶利伽羅 is not sold through on to 金沢 by the
+      // IRいしかわ鉄道, nor from 金沢 onto it.
+      {{"木津", "福井", "奈良線:京都", "東海道線:岐阜", "高山線:富山", "あいの風とやま鉄道線:倶利伽羅",
+        "IRいしかわ鉄道線:金沢", "北陸新幹線"},
+       {"福井", "木津", "北陸新幹線:金沢", "IRいしかわ鉄道線:倶利伽羅", "あいの風とやま鉄道線:富山", "高山線:岐阜",
+        "東海道線:京都", "奈良線"}},
+  };
+  for (const Pair& p : pairs) {
+    const Json there = JourneyJson(p.there, false);
+    const Json back = JourneyJson(p.back, false);
+    SCOPED_TRACE(p.there[0] + " - " + p.there[1]);
+    EXPECT_EQ(there["message"].text, back["message"].text);
+    EXPECT_EQ(there["fares"].IsNull(), back["fares"].IsNull());
+    if (!there["fares"].IsNull()) {
+      EXPECT_EQ(there["fares"]["adult"].number, back["fares"]["adult"].number);
+      EXPECT_TRUE(there["fares"]["ic"].IsNull());
+      EXPECT_TRUE(back["fares"]["ic"].IsNull());
+    }
+  }
+}
+
+// ---- 横浜市内 from 新横浜 --------------------------------------------------------------
+
+TEST_F(CalcFareClassesTest, YokohamaCityZoneFromShinYokohamaIsMeasuredFromYokohamaAlongTheTokaidoLine) {
+  const std::vector<Journey> journeys = {
+      // 横浜市内 → 米原: 横浜–米原 417.1 km, 6,930 yen; → 名古屋市内: 5,720
+      // yen (JR東海 fare tables, 幹線 401-420 km and 321-340 km bands).
+      {{"新横浜", "米原", "東海道新幹線"}, 6930, 0, "JR東海 新幹線 運賃 横浜市内–米原"},
+      {{"新横浜", "名古屋", "東海道新幹線"}, 5720, 0, "JR東海 新幹線 運賃 横浜市内–名古屋市内"},
+      // Towards 東京 the same: 横浜–東京 28.8 km + 東京–仙台 351.8 km = 380.6
+      // km, as from 横浜 by the 東海道線. Worked by hand: band 381-400 at 390
+      // km: 4860 + 90 x 12.85 = 6016.5 yen, to 100 yen 6000, with tax 6,600.
+      {{"新横浜", "仙台", "東海道・山陽新幹線:東京", "東北新幹線"}, 6600, 0, "worked by hand from the 幹線 table"},
+      {{"横浜", "仙台", "東海道線:東京", "東北線"}, 6600, 0, "worked by hand from the 幹線 table"},
+  };
+  CheckJourneys(journeys, PricedJson);
+}
+
+// ---- special fares and 内方調整 ---------------------------------------------------------
+
+TEST_F(CalcFareClassesTest, SpecialFaresAndJourneysInsideTheirSections) {
+  const std::vector<Journey> journeys = {
+      {{"京都", "大阪", "東海道線"}, 580, 0, "kansai-sanpo.com/?p=156753"},
+      // Inside 京都–大阪: at most its 580 yen (the distance fare is 660).
+      {{"京都", "新大阪", "東海道線"}, 580, 0, "tetsudo.com column 812 (特定区間の内方にも適用)"},
+      {{"大阪", "三ノ宮", "東海道線"}, 420, 0, "kansai-sanpo.com/?p=156753"},
+      {{"名古屋", "岐阜", "東海道線"}, 480, 0, "tetsudo.com column 812"},
+      {{"新宿", "八王子", "中央線"}, 500, 492, "news.livedoor.com/article/detail/30645030"},
+      {{"新宿", "高尾", "中央線"}, 580, 571, "news.livedoor.com/article/detail/30645030"},
+      {{"品川", "横浜", "東海道線"}, 310, 303, "news.livedoor.com/article/detail/30696554"},
+  };
+  CheckJourneys(journeys, PricedJson);
+}
+
+// ---- IC fares at the edges of the areas --------------------------------------------------
+
+TEST_F(CalcFareClassesTest, IcFaresInsideOneAreaOnlyAndTheTariffNamed) {
+  const std::vector<Journey> journeys = {
+      // 東京–立川 660 yen, IC 659 yen (JR東日本 運賃検索).
+      {{"東京", "立川", "中央線"}, 660, 659, "JR東日本 運賃検索 東京–立川"},
+      // 東京–仙台 crosses from the 首都圏 area into the 仙台 area: no IC
+      // fare. Worked by hand: 351.8 km, band 341-360 at 350 km: 4860 + 50 x
+      // 12.85 = 5502.5 yen, to 100 yen 5500, with tax 6,050 yen.
+      {{"東京", "仙台", "東北線"}, 6050, 0, "worked by hand from the 幹線 table"},
+  };
+  CheckJourneys(journeys, PricedJson);
+
+  const Json j = PricedJson({"東京", "立川", "中央線"});
+  EXPECT_EQ(j["tariff"]["from"].text, "2025-04-01");
+  EXPECT_EQ(j["tariff"]["until"].text, "2026-03-13");
+  const RunResult text = RunCalcOnRealData({"東京", "立川", "中央線"});
+  EXPECT_NE(text.out.find("[注] 運賃は次の期間の運賃表によります: 2025-04-01～2026-03-13"), std::string::npos)
+      << text.out;
+}
+
+}  // namespace
+}  // namespace tavo::test
