@@ -134,6 +134,7 @@ void MainWindow::BuildControls() {
   connect(grid_, &RouteGrid::escapeToArrival, this, [this] { edit_[kArrival]->setFocus(Qt::OtherFocusReason); });
   connect(grid_, &RouteGrid::reverseRequested, this, [this] { ReverseFromGrid(); });
   connect(grid_, &RouteGrid::shortestRequested, this, [this] { ShortestFromGrid(); });
+  connect(grid_, &RouteGrid::autoRouteRequested, this, [this] { AutoRouteFromGrid(); });
   connect(grid_, &RouteGrid::letterTaken, this, [this](int k) { TakeShortcut(k); });
 
   shortcutHd_ = MakeLabel(this, "LblShortcutHd", "", 368, 16, 252, 20);
@@ -237,7 +238,7 @@ void MainWindow::StationSetCaptions() { SetFunctionKeys(kStationCaptions); }
 
 void MainWindow::GridSetCaptions() {
   const bool cheapest = suburban_[0] != 0 && suburban_[0] == suburban_[1];
-  SetFunctionKeys({"", "", "全消", "逆転", cheapest ? "最安" : "", "", "", "", "", "", "", ""});
+  SetFunctionKeys({"", "", "全消", "逆転", cheapest ? "最安" : "", "", kAutoRouteKeyCaption.data(), "", "", "", "", ""});
 }
 
 void MainWindow::UpdateCalcButton() {
@@ -508,6 +509,20 @@ void MainWindow::ShortestFromGrid() {
   if (suburban_[0] == 0 || suburban_[0] != suburban_[1]) return;
   AdoptShortestRoute();
   SendKey(Qt::Key_Return);
+}
+
+// F7 (自動): the shortest route between the two stations into the grid;
+// pressed again on the rows it filled, the cheapest route when it differs.
+void MainWindow::AutoRouteFromGrid() {
+  if (CurrentRoute().ssk.empty() || CurrentRoute().dsk.empty()) return;
+  AutoRouteKeyStep step = autoRoute_.Press();
+  if (!step.question.empty()) step = autoRoute_.Answer(AskYesNo(step.question));
+  if (step.filled) {
+    grid_->SetCursor(1, 0);
+    RefreshRouteGrid();
+    panel_->Build(grid_->CursorRow(), grid_->CursorColumn());
+  }
+  if (!step.message.empty()) SetMessage(step.message);
 }
 
 void MainWindow::TakeShortcut(int k) {

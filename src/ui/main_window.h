@@ -13,6 +13,7 @@
 
 #include "app/hooks.h"
 #include "data/data_status.h"
+#include "entry/auto_route.h"
 #include "entry/complete_route.h"
 
 class QCheckBox;
@@ -125,6 +126,7 @@ class MainWindow : public QWidget, public UiHooks {
   void LeaveGrid();
   void ReverseFromGrid();
   void ShortestFromGrid();
+  void AutoRouteFromGrid();
   void TakeShortcut(int k);
   void PanelDoubleClicked(int k);
   void FunctionButton(int n);
@@ -158,6 +160,7 @@ class MainWindow : public QWidget, public UiHooks {
   PlainResultView* plainResult_ = nullptr;
   ResultView* result_ = nullptr;
   std::function<MemoryListChoice()> openMemoryList_;
+  AutoRouteKey autoRoute_;
 
   int inputArea_ = kAreaDeparture;
   std::array<SavedEdit, 2> saved_{};

@@ -367,6 +367,10 @@ bool RouteGrid::HandleKey(QKeyEvent* e, QWidget* editor) {
       if (open) CloseOpenEditor(false);
       Q_EMIT shortestRequested();
       return true;
+    case Qt::Key_F7:
+      if (open) CloseOpenEditor(false);
+      Q_EMIT autoRouteRequested();
+      return true;
     default:
       return false;
   }

@@ -88,6 +88,7 @@ class RouteGrid : public QTableView {
   void escapeToArrival();
   void reverseRequested();
   void shortestRequested();
+  void autoRouteRequested();
   void letterTaken(int k);
 
  protected:

@@ -54,8 +54,12 @@ std::variant<JourneyInput, BlankLine, std::string> ParseBatchLine(std::string li
   JourneyInput j;
   j.from = std::move(fields[0]);
   j.to = std::move(fields[1]);
-  for (std::size_t i = 2; i < fields.size(); ++i)
-    if (!fields[i].empty()) j.rows.push_back(std::move(fields[i]));
+  for (std::size_t i = 2; i < fields.size(); ++i) {
+    if (fields[i].empty()) continue;
+    const auto word = ApplyAutoField(fields[i], j.autoRoute);
+    if (const auto* problem = std::get_if<std::string>(&word)) return *problem;
+    if (!std::get<bool>(word)) j.rows.push_back(std::move(fields[i]));
+  }
   return j;
 }
 
@@ -78,7 +82,9 @@ BatchResult RunBatch(Calculator& calculator, std::FILE* in, std::FILE* out, cons
       outcome.status = JourneyStatus::kBadInput;
       outcome.message = std::move(*problem);
     } else {
-      outcome = calculator.Run(std::get<JourneyInput>(parsed));
+      JourneyInput& journey = std::get<JourneyInput>(parsed);
+      if (!journey.autoRoute && journey.rows.empty()) journey.autoRoute = options.autoRoute;
+      outcome = calculator.Run(journey);
     }
     if (outcome.status == JourneyStatus::kReported) {
       ++result.priced;

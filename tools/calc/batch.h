@@ -23,6 +23,8 @@ std::variant<JourneyInput, BlankLine, std::string> ParseBatchLine(std::string li
 struct BatchOptions {
   std::optional<std::string> outputFile;  // each priced journey appended to it
   bool timing = false;
+  // The automatic route for the journeys given without route rows.
+  std::optional<AutoRequest> autoRoute;
 };
 
 struct BatchResult {

@@ -87,6 +87,7 @@ int RunOne(const Options& o, Calculator& calc, CliHooks& hooks) {
   }
   switch (out.status) {
     case JourneyStatus::kReported:
+      if (!o.json && out.autoRoute) std::fputs(AutoRouteText(*out.autoRoute).c_str(), stdout);
       if (!o.json) std::fputs(out.report.c_str(), stdout);
       std::fflush(stdout);
       return o.outputFile ? WriteOutput(o, hooks) : kExitOk;
@@ -172,6 +173,7 @@ int RunBatchFile(const Options& o, Calculator& calc) {
   BatchOptions bo;
   bo.outputFile = o.outputFile;
   bo.timing = o.timing;
+  bo.autoRoute = o.journey.autoRoute;
   const BatchResult r = RunBatch(calc, in, stdout, bo);
   if (in != stdin) std::fclose(in);
   if (o.timing) {

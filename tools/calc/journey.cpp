@@ -25,6 +25,7 @@ constexpr std::size_t At(int i) { return static_cast<std::size_t>(i); }
 constexpr std::string_view kNotCompletedMessage = "再考　経路を確定できませんでした。";
 constexpr std::string_view kEmptyRowMessage = "経路の行が空です: 行 ";
 constexpr std::string_view kTooManyRowsMessage = "経路の行が多すぎます (最大 200 行)";
+constexpr std::string_view kAutoWithRowsMessage = "自動経路 (--auto) では経由の行を与えません";
 constexpr std::string_view kValidityLineStart = "普通片道乗車券の有効期間は";
 
 // The row separators: ASCII and full-width colon.
@@ -194,6 +195,11 @@ JourneyOutcome Calculator::Run(const JourneyInput& journey, std::vector<int> pic
     }
   }
 
+  if (journey.autoRoute && !rows.empty()) {
+    out.status = JourneyStatus::kBadInput;
+    out.message = kAutoWithRowsMessage;
+    return finish();
+  }
   TypedJourney typed{journey.from, journey.to, {}};
   for (auto& [line, station] : rows) typed.rows.push_back({line, station});
   hooks_.ClearMessage();
@@ -205,6 +211,7 @@ JourneyOutcome Calculator::Run(const JourneyInput& journey, std::vector<int> pic
     Refuse(out, hooks_.message().empty() ? entered.message : hooks_.message(), kNotCompletedMessage);
     return finish();
   }
+  if (journey.autoRoute && FindAutoRouteRows(*journey.autoRoute, out) == Step::kStop) return finish();
   out.routeEntered = RouteRowNames();
 
   hooks_.ClearMessage();

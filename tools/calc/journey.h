@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "auto_route_cli.h"
 #include "cli_hooks.h"
 #include "data/types.h"
 
@@ -20,6 +21,8 @@ struct JourneyInput {
   // One text per route row: a line, or "LINE:STATION" with the connecting
   // station where the line is left.
   std::vector<std::string> rows;
+  // The route found by the automatic route search instead of rows.
+  std::optional<AutoRequest> autoRoute;
 };
 
 enum class JourneyStatus {
@@ -82,6 +85,8 @@ struct JourneyOutcome {
   std::vector<RouteRowName> routeEntered;
   // Answers of --pick that no question took.
   std::vector<int> unusedPicks;
+  // What the automatic route search found, when it was asked for.
+  std::optional<AutoRouteSummary> autoRoute;
 };
 
 class Calculator {
@@ -99,6 +104,10 @@ class Calculator {
   void AdoptShortest(bool on) { adoptShortest_ = on; }
 
  private:
+  enum class Step { kDone, kStop };
+  // The automatic route into the rows of a journey whose end stations are
+  // chosen (auto_route_cli.cpp).
+  Step FindAutoRouteRows(const AutoRequest& request, JourneyOutcome& out);
   // Prices the offered shortest route into `out` (adopting it) or into
   // out.shortest (leaving the calculation as it was).
   void PriceShortestRoute(JourneyOutcome& out);

@@ -110,6 +110,11 @@ void AppendJourneyJson(std::string& out, const JourneyOutcome& outcome) {
     for (const std::string& n : f->notes) w.String(n);
   w.EndArray();
 
+  if (outcome.autoRoute) {
+    w.Key("auto");
+    WriteAutoRouteJson(w, *outcome.autoRoute);
+  }
+
   // The cheaper shortest route offered inside a suburban section.
   w.Key("shortest_route");
   if (outcome.shortest) {

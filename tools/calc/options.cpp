@@ -8,10 +8,12 @@ namespace tavo::calc {
 namespace {
 
 // Options that take a value, given as "--name VALUE" or "--name=VALUE".
-constexpr std::array<std::string_view, 4> kValueOptions = {"--data", "--pick", "--batch", "--output"};
+constexpr std::array<std::string_view, 6> kValueOptions = {"--data", "--pick", "--batch", "--output", "--auto", "--via"};
 // Options without a value.
-constexpr std::array<std::string_view, 8> kFlagOptions = {"--json", "--interactive", "--sjis",  "--timing",
-                                                          "--shortest", "--help",   "--chain", "--combine"};
+constexpr std::array<std::string_view, 10> kFlagOptions = {"--json",    "--interactive",  "--sjis",
+                                                           "--timing",  "--shortest",     "--help",
+                                                           "--chain",   "--combine",      "--no-shinkansen",
+                                                           "--no-third-sector"};
 
 template <std::size_t N>
 bool Listed(const std::array<std::string_view, N>& list, std::string_view name) {
@@ -43,6 +45,8 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
   Options o;
   std::vector<std::string> positional;
   bool optionsEnded = false;
+  std::optional<AutoRequest> autoWords;  // --via and the --no- words
+  std::optional<AutoRouteGoal> autoGoal;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (optionsEnded || a.size() < 2 || a[0] != '-') {
@@ -69,6 +73,7 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
       if (name == "--timing") o.timing = true;
       if (name == "--shortest") o.shortest = true;
       if (name == "--help") o.help = true;
+      if (name == "--no-shinkansen" || name == "--no-third-sector") ApplyAutoField(name, autoWords);
       if (name == "--chain" || name == "--combine") {
         const MemoryMode mode = name == "--chain" ? MemoryMode::kChain : MemoryMode::kCombine;
         if (o.memory != MemoryMode::kNone && o.memory != mode) return Error("--chain と --combine は同時に使えません");
@@ -91,13 +96,26 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
     } else if (name == "--batch") {
       if (value->empty()) return Error("--batch のファイル名が空です");
       o.batchFile = *value;
+    } else if (name == "--auto") {
+      if (!ParseAutoGoal(*value)) return Error("--auto の値は shortest か cheapest です: " + *value);
+      autoGoal = ParseAutoGoal(*value);
+    } else if (name == "--via") {
+      if (value->empty()) return Error("--via の駅名が空です");
+      ApplyAutoField("--via=" + *value, autoWords);
     } else if (name == "--output") {
       if (value->empty()) return Error("--output のファイル名が空です");
       o.outputFile = *value;
     }
   }
   if (o.help) return o;
+  if (autoWords && !autoGoal) return Error("--via, --no-shinkansen と --no-third-sector は --auto とともに使います");
+  if (autoGoal) {
+    AutoRequest request = autoWords.value_or(AutoRequest{});
+    request.goal = *autoGoal;
+    o.journey.autoRoute = request;
+  }
   if (o.memory != MemoryMode::kNone) {
+    if (o.journey.autoRoute) return Error("--auto は --chain、--combine とともに使えません");
     if (!o.picks.empty()) return Error("--chain と --combine では --pick は使えません (--interactive で答えます)");
     if (o.outputFile) return Error("--chain と --combine では --output は使えません");
     if (o.timing) return Error("--timing は --chain、--combine とともに使えません");
@@ -120,13 +138,16 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
   o.journey.from = positional[0];
   o.journey.to = positional[1];
   o.journey.rows.assign(positional.begin() + 2, positional.end());
+  if (o.journey.autoRoute && !o.journey.rows.empty()) return Error("--auto では経由の行を与えません");
   return o;
 }
 
 std::string UsageText() {
   return "使い方: tavo-calc [--data DIR] [--json] [--shortest] [--pick N[,N...]] [--interactive]\n"
          "                 [--output FILE [--sjis]] FROM TO [ROW ...]\n"
-         "        tavo-calc [--data DIR] [--shortest] [--output FILE [--sjis]] [--timing] --batch FILE|-\n"
+         "        tavo-calc [...] --auto shortest|cheapest [--via STATION] [--no-shinkansen]\n"
+         "                 [--no-third-sector] FROM TO\n"
+                  "        tavo-calc [--data DIR] [--shortest] [--output FILE [--sjis]] [--timing] --batch FILE|-\n"
          "        tavo-calc [--data DIR] [--json] [--interactive] --chain|--combine FROM TO [ROW ...] / FROM TO [ROW ...] ...\n"
          "        tavo-calc [--data DIR] --chain|--combine --batch FILE|-\n"
          "\n"
@@ -145,6 +166,13 @@ std::string UsageText() {
          "  --chain           / で区切った 2-8 経路の距離を通算し、1 経路として運賃を計算します\n"
          "  --combine         / で区切った 2-8 経路の運賃を合算します\n"
          "                    --batch とともに: 空行で区切った経路のまとまりごとに 1 行の JSON を出力します\n"
+         "  --auto shortest|cheapest\n"
+         "                    経由を自動で選びます: 営業キロの最短経路 (shortest) または運賃の最も安い経路 (cheapest)\n"
+         "  --via STATION     --auto の経路が通る駅 (経由駅)\n"
+         "  --no-shinkansen   --auto の経路に新幹線を使いません\n"
+         "  --no-third-sector --auto の経路に第三セクター線と BRT を使いません\n"
+         "                    --batch では経由の欄に --auto=GOAL, --via=STATION, --no-shinkansen,\n"
+         "                    --no-third-sector を書けます (経由の行のない経路には --auto の指定が使われます)\n"
          "\n"
          "終了コード: 0 計算結果を出力, 1 データエラー, 2 引数の誤り, 3 再考 (理由を出力) または問い合わせ "
          "(選択肢を出力)\n";
