@@ -33,4 +33,5 @@ if command -v ccache >/dev/null 2>&1; then
   LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" "$@" >/dev/null
-cmake --build "$BUILD_DIR"
+# SETUP_TARGET (optional): build only that target.
+cmake --build "$BUILD_DIR" ${SETUP_TARGET:+--target "$SETUP_TARGET"}
