@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH="${1:-60}"
 shift || true
 
-SETUP_TARGET=tavo_fuzzers ./scripts/setup.sh build-asan -DTAVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+TAVO_BUILD_TARGETS=tavo_fuzzers ./scripts/setup.sh build-asan -DTAVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DTAVO_FUZZ=ON
 
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
@@ -44,15 +44,14 @@ for t in "${targets[@]}"; do
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
   runs=${runs:-0}
   # Under a lock: several runs may share the totals.
-  total=$(
+  {
     flock 9
     before=$(awk -F'\t' -v t="$t" '$1 == t { print $2 }' "$TOTALS")
     total=$(( ${before:-0} + runs ))
     awk -F'\t' -v t="$t" '$1 != t' "$TOTALS" >"$TOTALS.new.$$"
     printf '%s\t%s\n' "$t" "$total" >>"$TOTALS.new.$$"
     mv "$TOTALS.new.$$" "$TOTALS"
-    echo "$total"
-  ) 9>"$TOTALS.lock"
+  } 9>"$TOTALS.lock"
   printf '%-24s %12s executions this run, %14s in total  %s\n' "$t" "$runs" "$total" "$result"
 done
 exit $status

@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS="$(nproc 2>/dev/null || echo 2)"
+# The window tests run without a display.
+export QT_QPA_PLATFORM=offscreen
 
 ./scripts/setup.sh build
 (cd build && ctest --output-on-failure -j "$JOBS")
@@ -13,6 +15,9 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 # The same build holds the libFuzzer targets; ctest runs each of them for a
 # few seconds from its seed corpus (scripts/fuzz.sh runs them longer).
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:strict_string_checks=1"
+# Memory that the system libraries under Qt (fontconfig, the platform
+# plugin) keep until the process ends is not ours to free.
+export LSAN_OPTIONS="suppressions=$PWD/tests/ui/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 ./scripts/setup.sh build-asan -DTAVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DTAVO_FUZZ=ON

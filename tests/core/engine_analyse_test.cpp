@@ -247,7 +247,7 @@ TEST_F(AnalyseRouteTest, OverlapAtAConnectingStationAndOfTheEndSegments) {
   EXPECT_EQ(CheckRouteOverlap(), 3);
   CalcOutcome o = CalculateCompleteRoute();
   EXPECT_FALSE(o.ok);
-  EXPECT_EQ(o.message, "再考　経路重複 (near line No. 3)");
+  EXPECT_EQ(o.message, "再考　経路重複 (経由 3 行目付近)");
   EXPECT_EQ(o.cell, 5);
 
   // From 四ツ谷 round the 山手線 and back onto the 中央線 at 御茶ノ水 to
@@ -259,7 +259,7 @@ TEST_F(AnalyseRouteTest, OverlapAtAConnectingStationAndOfTheEndSegments) {
   ASSERT_TRUE(EnterRoute(back));
   EXPECT_EQ(CheckRouteOverlap(), 1);
   o = CalculateCompleteRoute();
-  EXPECT_EQ(o.message, "再考　経路重複 (near line No. 1)");
+  EXPECT_EQ(o.message, "再考　経路重複 (経由 1 行目付近)");
   EXPECT_EQ(o.cell, 1);
 
   // The same round trip ending at 四ツ谷's neighbour on the other side

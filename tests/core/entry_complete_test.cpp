@@ -195,7 +195,7 @@ TEST_F(CompleteRouteTest, EachRefusalShowsItsMessageAndPutsTheCursorOnItsCell) {
        {{1, 300}, {4, 80}}, "再考　本線→環線　妥当な接続駅なし", 2},
       // Back along 本線 from 北口 over 東口 again.
       {"a route over its own track", ExtendedNetwork, "桜", {{1, 150}}, {{1, 12}, {2, 21}, {5, 14}, {1, 0}},
-       "西口", {{1, 100}, {3, 0}}, "再考　経路重複 (near line No. 4)", 7},
+       "西口", {{1, 100}, {3, 0}}, "再考　経路重複 (本線 付近)", 7},
       {"one row and the same name at both ends", ExtendedNetwork, "青葉", {{1, 50}, {4, 40}}, {{1, 0}}, "青葉",
        {{1, 50}, {4, 40}}, "再考　乗車区間なし; 入場料金は計算しません", 1},
   };

@@ -34,7 +34,10 @@ class CalcBatchTest : public ::testing::Test {
       const std::optional<Json> j = JsonReader::Parse(line);
       EXPECT_TRUE(j) << "not JSON: " << line;
       if (!j) continue;
-      EXPECT_EQ(j->Keys(), keys) << line;
+      // A question adds itself as data.
+      std::vector<std::string> expected = keys;
+      if (j->Keys().size() > expected.size()) expected.insert(expected.end(), {"question", "choices"});
+      EXPECT_EQ(j->Keys(), expected) << line;
       objects.push_back(*j);
     }
     return objects;
@@ -62,7 +65,7 @@ TEST_F(CalcBatchTest, EachLineIsPricedAsIfItWereAlone) {
             "札幌\t函館\n"
             "東京\t大阪\t東海道線\n"
             "\n"
-            "新宿\tおおくぼ\n"        // a question
+            "渋谷\tおおくぼ\n"        // a question
             "東京\t東京\t東海道線\n"  // a refusal
             "東京だけ\n"              // no arrival
             "東京\t大坂\n"            // no such station
@@ -77,7 +80,9 @@ TEST_F(CalcBatchTest, EachLineIsPricedAsIfItWereAlone) {
 
   EXPECT_EQ(WithoutLine(lines[0]) + "\n", Alone({"札幌", "函館"}));
   EXPECT_EQ(WithoutLine(lines[1]) + "\n", Alone({"東京", "大阪", "東海道線"}));
-  EXPECT_EQ(objects[2]["message"].text.substr(0, std::string("発着駅候補\n 1: ").size()), "発着駅候補\n 1: ");
+  EXPECT_EQ(objects[2]["message"].text.substr(0, std::string("発着駅候補\n着駅「おおくぼ」\n 1: ").size()),
+            "発着駅候補\n着駅「おおくぼ」\n 1: ");
+  EXPECT_EQ(objects[2]["choices"].items.size(), 3u);
   EXPECT_EQ(objects[3]["message"].text, "再考　乗車区間なし; 入場料金は計算しません");
   EXPECT_EQ(objects[4]["message"].text, "発駅と着駅をタブで区切って与えてください");
   EXPECT_TRUE(objects[4]["from"].IsNull());

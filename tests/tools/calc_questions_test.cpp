@@ -21,35 +21,43 @@ class CalcQuestionsTest : public ::testing::Test {
   }
 };
 
-// 大久保 is the name of three stations (shown with their line's mark).
-const std::vector<std::string> kOkuboQuestion = {"発着駅候補", " 1: (奥)大久保", " 2: (中)大久保", " 3: (陽)大久保"};
+// 大久保 is the name of three stations (shown with their line's mark), and
+// no line of 渋谷 decides which is meant.
+const std::vector<std::string> kOkuboQuestion = {"発着駅候補", "着駅「おおくぼ」", " 1: (奥)大久保", " 2: (中)大久保",
+                                                 " 3: (陽)大久保"};
 
 TEST_F(CalcQuestionsTest, AQuestionExitsWithItsChoicesAndPickAnswersIt) {
-  const RunResult asked = RunCalcOnRealData({"新宿", "おおくぼ"});
+  const RunResult asked = RunCalcOnRealData({"渋谷", "おおくぼ"});
   EXPECT_EQ(asked.exitCode, 3);
   EXPECT_EQ(SplitLines(asked.out), kOkuboQuestion);
   EXPECT_NE(asked.err.find("--pick N"), std::string::npos) << asked.err;
 
-  const RunResult answered = RunCalcOnRealData({"--pick", "2", "新宿", "おおくぼ"});
+  // The lines the completion adds change where they meet nearest 渋谷.
+  const RunResult answered = RunCalcOnRealData({"--pick", "2", "渋谷", "おおくぼ"});
   ASSERT_EQ(answered.exitCode, 0) << answered.out << answered.err;
-  EXPECT_EQ(SplitLines(answered.out).at(0), "新宿 → (中)大久保");
-  EXPECT_EQ(SplitLines(answered.out).at(1), "経由: 中央線");
+  EXPECT_EQ(SplitLines(answered.out).at(0), "渋谷 → (中)大久保");
+  EXPECT_EQ(SplitLines(answered.out).at(1), "経由: 山手線,[代々木],中央線");
   // The option may follow the stations, and "--pick=N" is the same.
-  EXPECT_EQ(RunCalcOnRealData({"新宿", "おおくぼ", "--pick=2"}).out, answered.out);
+  EXPECT_EQ(RunCalcOnRealData({"渋谷", "おおくぼ", "--pick=2"}).out, answered.out);
+  // Where the lines decide, nothing is asked: 新宿 lies on 中央線.
+  const RunResult decided = RunCalcOnRealData({"新宿", "おおくぼ"});
+  ASSERT_EQ(decided.exitCode, 0) << decided.out << decided.err;
+  EXPECT_EQ(SplitLines(decided.out).at(0), "新宿 → (中)大久保");
 }
 
 // A place name typed in kanji finds the stations shown with a line prefix:
-// 高松 is both "(讃)高松" (予讃線) and "(七)高松" (七尾線).
+// 高松 is both "(讃)高松" (予讃線) and "(七)高松" (七尾線); with 金沢 no
+// line decides, with 松山 予讃線 does.
 TEST_F(CalcQuestionsTest, AKanjiNameFindsTheStationsShownWithALinePrefix) {
-  const RunResult asked = RunCalcOnRealData({"高松", "松山"});
+  const RunResult asked = RunCalcOnRealData({"高松", "金沢"});
   EXPECT_EQ(asked.exitCode, 3);
   const std::vector<std::string> lines = SplitLines(asked.out);
-  ASSERT_EQ(lines.size(), 3u) << asked.out;
+  ASSERT_EQ(lines.size(), 4u) << asked.out;
   EXPECT_EQ(lines[0], "発着駅候補");
+  EXPECT_EQ(lines[1], "発駅「高松」");
   EXPECT_NE(asked.out.find("(讃)高松"), std::string::npos) << asked.out;
   EXPECT_NE(asked.out.find("(七)高松"), std::string::npos) << asked.out;
-  const std::string pick = lines[1].find("(讃)高松") != std::string::npos ? "1" : "2";
-  const RunResult answered = RunCalcOnRealData({"--pick", pick, "高松", "松山"});
+  const RunResult answered = RunCalcOnRealData({"高松", "松山"});
   ASSERT_EQ(answered.exitCode, 0) << answered.out << answered.err;
   EXPECT_EQ(SplitLines(answered.out).at(0), "(讃)高松 → 松山");
 }
@@ -72,29 +80,46 @@ TEST_F(CalcQuestionsTest, QuestionsOfTheCalculationAreAnsweredInOrder) {
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(SplitLines(r.out).at(1), "経由: 東北線,赤羽線,山手線,[新宿],中央線");
 
-  // The 大久保 of 奥羽線 is far from 新宿: after the station, the first
-  // line is asked; the hint names the answers given so far.
-  r = RunCalcOnRealData({"--pick", "1", "新宿", "おおくぼ"});
+  // After the station, the first line is asked; the hint names the
+  // answers given so far.
+  r = RunCalcOnRealData({"--pick", "2", "高松", "金沢"});
   EXPECT_EQ(r.exitCode, 3);
-  EXPECT_EQ(SplitLines(r.out), (std::vector<std::string>{"最初の路線は", " 1: 山手線", " 2: 中央線"}));
-  EXPECT_NE(r.err.find("--pick 1,N "), std::string::npos) << r.err;
+  EXPECT_EQ(SplitLines(r.out), (std::vector<std::string>{"最初の路線は", " 1: 予讃線", " 2: 高徳線"}));
+  EXPECT_NE(r.err.find("--pick 2,N "), std::string::npos) << r.err;
 }
 
 TEST_F(CalcQuestionsTest, TheQuestionInJsonIsTheMessage) {
-  const RunResult r = RunCalcOnRealData({"--json", "新宿", "おおくぼ"});
+  const RunResult r = RunCalcOnRealData({"--json", "渋谷", "おおくぼ"});
   EXPECT_EQ(r.exitCode, 3);
   const std::optional<Json> j = JsonReader::Parse(r.out);
   ASSERT_TRUE(j) << r.out;
-  EXPECT_EQ(j->Keys(), JourneyKeys());
-  EXPECT_EQ((*j)["from"].text, "新宿");
+  std::vector<std::string> keys = JourneyKeys();
+  keys.insert(keys.end(), {"question", "choices"});
+  EXPECT_EQ(j->Keys(), keys);
+  EXPECT_EQ((*j)["from"].text, "渋谷");
   EXPECT_TRUE((*j)["to"].IsNull());
   EXPECT_TRUE((*j)["fares"].IsNull());
-  EXPECT_EQ((*j)["message"].text,
-            kOkuboQuestion[0] + "\n" + kOkuboQuestion[1] + "\n" + kOkuboQuestion[2] + "\n" + kOkuboQuestion[3]);
+  EXPECT_EQ((*j)["message"].text, kOkuboQuestion[0] + "\n" + kOkuboQuestion[1] + "\n" + kOkuboQuestion[2] + "\n" +
+                                      kOkuboQuestion[3] + "\n" + kOkuboQuestion[4]);
+  // The question as data: what is asked and the choices --pick numbers.
+  EXPECT_EQ((*j)["question"].text, "発着駅候補：着駅「おおくぼ」");
+  ASSERT_EQ((*j)["choices"].items.size(), 3u);
+  EXPECT_EQ((*j)["choices"].items[1].text, "(中)大久保");
+}
+
+// Answers of --pick that no question takes are reported, not dropped.
+TEST_F(CalcQuestionsTest, AnswersNoQuestionTookAreReported) {
+  const RunResult r = RunCalcOnRealData({"--json", "--pick", "2,3", "渋谷", "おおくぼ"});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("--pick の答え 3 に当たる問い合わせはありませんでした"), std::string::npos) << r.err;
+  const std::optional<Json> j = JsonReader::Parse(r.out);
+  ASSERT_TRUE(j) << r.out;
+  ASSERT_EQ((*j)["unused_picks"].items.size(), 1u) << r.out;
+  EXPECT_EQ((*j)["unused_picks"].items[0].numberText, "3");
 }
 
 TEST_F(CalcQuestionsTest, AnAnswerTheQuestionDoesNotOfferIsABadArgument) {
-  const RunResult r = RunCalcOnRealData({"--pick", "4", "新宿", "おおくぼ"});
+  const RunResult r = RunCalcOnRealData({"--pick", "4", "渋谷", "おおくぼ"});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(SplitLines(r.out), kOkuboQuestion);
   EXPECT_NE(r.err.find("(1-3)"), std::string::npos) << r.err;
@@ -102,18 +127,18 @@ TEST_F(CalcQuestionsTest, AnAnswerTheQuestionDoesNotOfferIsABadArgument) {
 
 TEST_F(CalcQuestionsTest, InteractiveAsksOnTheTerminal) {
   // A wrong number is asked again; the answer chooses.
-  RunResult r = RunCalcOnRealData({"--interactive", "新宿", "おおくぼ"}, "9\nx\n2\n");
+  RunResult r = RunCalcOnRealData({"--interactive", "渋谷", "おおくぼ"}, "9\nx\n2\n");
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_EQ(SplitLines(r.out).at(0), "新宿 → (中)大久保");
+  EXPECT_EQ(SplitLines(r.out).at(0), "渋谷 → (中)大久保");
   EXPECT_NE(r.err.find(" 2: (中)大久保"), std::string::npos) << r.err;
   // 0, or the end of the input, leaves the question unanswered.
   for (const std::string& input : {std::string("0\n"), std::string()}) {
-    r = RunCalcOnRealData({"--interactive", "新宿", "おおくぼ"}, input);
+    r = RunCalcOnRealData({"--interactive", "渋谷", "おおくぼ"}, input);
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(SplitLines(r.out), kOkuboQuestion);
   }
   // --pick answers first, the terminal the rest.
-  r = RunCalcOnRealData({"--interactive", "--pick", "2", "新宿", "おおくぼ"}, "");
+  r = RunCalcOnRealData({"--interactive", "--pick", "2", "渋谷", "おおくぼ"}, "");
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
 }
 
@@ -126,7 +151,7 @@ TEST_F(CalcQuestionsTest, RefusalsPrintTheMessageAndExit3) {
       {{"東京", "東京", "東海道線"}, "再考　乗車区間なし; 入場料金は計算しません"},
       {{"東京", "高崎", "東北線:上野", "高崎線"}, "再考  東北線→(上野)→高崎線  接続駅誤り"},
       {{"東京", "大坂"}, "再考  該当駅なし: 大坂"},
-      {{"東京", "大阪", "東海道本線"}, "再考  該当路線なし: 東海道本線"},
+      {{"東京", "大阪", "東海道支線"}, "再考  該当路線なし: 東海道支線"},
       {{"東京", "高崎", "東北線:どこか", "高崎線"}, "再考  該当接続駅なし: どこか"},
       {{"東京", "大阪", "東海道線:新宿"}, "再考　新宿 は 東海道線 の接続駅ではありません"},
   };

@@ -196,9 +196,11 @@ TEST_F(CalcReportTest, JsonOfJourneysWithNotesCompaniesAndConnectingStations) {
   ASSERT_EQ(objects[2]["notes"].items.size(), 1u);
   EXPECT_EQ(objects[2]["notes"].items[0].text, "[注] この区間は東京メトロ線として乗車券を発売します。");
   const Json& suburban = objects[3]["notes"];
-  ASSERT_EQ(suburban.items.size(), 4u);
+  // The result window's key hint ("上記の経路で運賃を再計算→[k]") is not
+  // part of the command line's report.
+  ASSERT_EQ(suburban.items.size(), 3u);
   EXPECT_EQ(suburban.items[0].text, "大都市近郊区間内相互発着なので、以下の経路の乗車券でも乗車できます。");
-  EXPECT_EQ(suburban.items[3].text, "上記の経路で運賃を再計算→[k]");
+  for (const Json& n : suburban.items) EXPECT_EQ(n.text.find("→["), std::string::npos) << n.text;
 }
 
 TEST_F(CalcReportTest, StationsAndLinesAsDisplayedOrAsReadings) {
@@ -217,8 +219,13 @@ TEST_F(CalcReportTest, StationsAndLinesAsDisplayedOrAsReadings) {
     EXPECT_EQ(r.exitCode, 0) << s[0] << " " << s[1] << " " << s[2] << ": " << r.out << r.err;
     EXPECT_EQ(r.out, expected) << s[0] << " " << s[1] << " " << s[2];
   }
-  // With no rows the route is completed as the calculation does.
-  EXPECT_EQ(RunCalcOnRealData({"--json", "東京", "大阪"}).out, expected);
+  // With no rows the route is completed as the calculation does; nothing
+  // was entered.
+  std::string completed = expected;
+  const std::string entered = "\"route_entered\":[{\"line\":\"東海道線\",\"station\":null}]";
+  ASSERT_NE(completed.find(entered), std::string::npos) << completed;
+  completed.replace(completed.find(entered), entered.size(), "\"route_entered\":[]");
+  EXPECT_EQ(RunCalcOnRealData({"--json", "東京", "大阪"}).out, completed);
 }
 
 TEST_F(CalcReportTest, AShinkansenUnderItsCombinedNameOrEitherPart) {
@@ -229,10 +236,10 @@ TEST_F(CalcReportTest, AShinkansenUnderItsCombinedNameOrEitherPart) {
     EXPECT_EQ(r.exitCode, 0) << name << ": " << r.out << r.err;
     EXPECT_EQ(r.out, combined.out) << name;
   }
-  // A part of a name is no name.
+  // A name without "線" is the conventional line of that name.
   const RunResult part = RunCalcOnRealData({"東京", "新大阪", "東海道"});
-  EXPECT_EQ(part.exitCode, 3);
-  EXPECT_EQ(part.out, "再考  該当路線なし: 東海道\n");
+  EXPECT_EQ(part.exitCode, 0) << part.out << part.err;
+  EXPECT_EQ(SplitLines(part.out).at(1), "経由: 東海道線");
 }
 
 TEST_F(CalcReportTest, WithoutDataDirectoryTheProgramsOwnDirectoryIsUsed) {

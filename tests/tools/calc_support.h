@@ -311,7 +311,7 @@ class JsonReader {
 
 // The keys of every journey object, in the order they are written.
 inline const std::vector<std::string>& JourneyKeys() {
-  static const std::vector<std::string> keys = {"from",          "to",    "route",  "km", "fares",
+  static const std::vector<std::string> keys = {"from", "to",    "route_entered", "route", "km", "fares",
                                                 "validity_days", "notes", "message"};
   return keys;
 }

@@ -77,6 +77,11 @@ int WriteOutput(const Options& o, CliHooks& hooks) {
 
 int RunOne(const Options& o, Calculator& calc, CliHooks& hooks) {
   const JourneyOutcome out = calc.Run(o.journey, o.picks, o.interactive);
+  if (!out.unusedPicks.empty()) {
+    std::string unused;
+    for (int p : out.unusedPicks) unused += (unused.empty() ? "" : ",") + std::to_string(p);
+    PrintError("--pick の答え " + unused + " に当たる問い合わせはありませんでした (使われていません)");
+  }
   if (o.json) {
     const std::string json = JourneyJson(out);
     std::fprintf(stdout, "%s\n", json.c_str());

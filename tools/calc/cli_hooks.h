@@ -43,6 +43,11 @@ class CliHooks : public UiHooks {
 
   const std::optional<Question>& unanswered() const { return unanswered_; }
   const std::optional<BadPick>& badPick() const { return badPick_; }
+  // The answers of --pick that no question has taken (so far).
+  std::vector<int> unusedPicks() const {
+    return nextPick_ < picks_.size() ? std::vector<int>(picks_.begin() + static_cast<std::ptrdiff_t>(nextPick_), picks_.end())
+                                     : std::vector<int>{};
+  }
   // The message line as last set (cleared with ClearMessage).
   const std::string& message() const { return message_; }
   void ClearMessage() { message_.clear(); }

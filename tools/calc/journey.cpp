@@ -14,18 +14,14 @@
 #include "entry/line_entry.h"
 #include "entry/report.h"
 #include "entry/station_search.h"
+#include "entry/typed_route.h"
 
 namespace tavo::calc {
 namespace {
 
 constexpr std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
-constexpr int kDeparture = 0;
-
 // The calculator's own messages, in the form of the message line.
-constexpr std::string_view kNoStationMessage = "再考  該当駅なし: ";
-constexpr std::string_view kNoLineMessage = "再考  該当路線なし: ";
-constexpr std::string_view kNoConnectingStationMessage = "再考  該当接続駅なし: ";
 constexpr std::string_view kNotCompletedMessage = "再考　経路を確定できませんでした。";
 constexpr std::string_view kEmptyRowMessage = "経路の行が空です: 行 ";
 constexpr std::string_view kTooManyRowsMessage = "経路の行が多すぎます (最大 200 行)";
@@ -63,14 +59,7 @@ JourneyFigures FiguresOfResult(const std::string& report) {
   const RouteRecord& r = CurrentRoute();
   const datamixhoi& d = CurrentResult();
   JourneyFigures f;
-  const int nov = std::clamp<int>(r.nov, 0, kMaxRouteRows);
-  for (int k = 1; k <= nov; ++k) {
-    const RouteRow& row = r.v[At(k)];
-    RouteRowName name{LineDisplayName(row.line), std::nullopt};
-    if (row.station > 0 && row.station <= kMaxConnectingStation)
-      name.station = ConnectingStationNames()[At(row.station)];
-    f.route.push_back(std::move(name));
-  }
+  f.route = RouteRowNames();
   f.total = CompanyFigures(r, kCompanyJrTotal);
   int companyLines = r.ek[0] > 0 ? 1 : 0;
   for (int c = 1; c < kCompanyCount; ++c)
@@ -94,41 +83,22 @@ JourneyFigures FiguresOfResult(const std::string& report) {
   return f;
 }
 
-// Writes a chosen station into the end-station fields of the current
-// route (its lines and positions, name, reading and the connecting-station
-// code named like it), as the station entry commits a choice. The command
-// line keeps no station history, so no history entry is made.
-void CommitEndStation(int side, const StationGroup& chosen, ConnectingStationCode code) {
-  RouteRecord& r = CurrentRoute();
-  auto& lines = r.sdt[At(side)];
-  for (std::size_t i = 1; i <= kMaxChosenCandidates; ++i) lines[i] = {chosen[i].lineCode, chosen[i].number};
-  (side == kDeparture ? r.ssk : r.dsk) = chosen[1].name;
-  (side == kDeparture ? r.ssKana : r.dsKana) = chosen[1].reading;
-  (side == kDeparture ? r.sscs : r.dscs) = static_cast<std::int16_t>(code);
-}
-
-// A displayed name standing for several codes is narrowed like a typed
-// reading: by the junction table when the settings ask for it, else asked.
-// 0 when the question got no answer.
-int ChooseAmong(CliHooks& hooks, int row, int column, const std::vector<int>& codes) {
-  if (codes.size() == 1) return codes.front();
-  std::vector<int> listed = codes;
-  if (CurrentSettings().LimitViaInput > 0) {
-    if (const auto admitted = ConnectionRuleSet(row, column)) {
-      std::vector<int> marked;
-      for (int c : codes)
-        if (std::find(admitted->begin(), admitted->end(), c) != admitted->end()) marked.push_back(c);
-      if (marked.size() == 1) return marked.front();
-      if (!marked.empty()) listed = std::move(marked);
-    }
-  }
-  std::vector<std::string> entries;
-  for (int c : listed) entries.push_back(column == kLineColumn ? LineDisplayName(c) : ConnectingStationNames()[At(c)]);
-  const int pick = hooks.Ask(column == kLineColumn ? kLineListTitle : kConnectingStationListTitle, entries);
-  return pick >= 1 && pick <= static_cast<int>(listed.size()) ? listed[At(pick - 1)] : 0;
-}
-
 }  // namespace
+
+std::vector<RouteRowName> RouteRowNames() {
+  const RouteRecord& r = CurrentRoute();
+  std::vector<RouteRowName> rows;
+  const int nov = std::clamp<int>(r.nov, 0, kMaxRouteRows);
+  for (int k = 1; k <= nov; ++k) {
+    const RouteRow& row = r.v[At(k)];
+    if (row.line == 0) continue;
+    RouteRowName name{LineDisplayName(row.line), std::nullopt};
+    if (row.station > 0 && row.station <= kMaxConnectingStation)
+      name.station = ConnectingStationNames()[At(row.station)];
+    rows.push_back(std::move(name));
+  }
+  return rows;
+}
 
 std::vector<std::string> ReportNotes(std::string_view report, int companyLines,
                                      const std::vector<std::string_view>& fareLines) {
@@ -165,10 +135,7 @@ std::pair<std::string, std::string> SplitRow(const std::string& row) {
   return {row.substr(0, cut), row.substr(cut + width)};
 }
 
-Calculator::Calculator(CliHooks& hooks) : hooks_(hooks) {
-  SetHooks(&hooks_);
-  names_.Build();
-}
+Calculator::Calculator(CliHooks& hooks) : hooks_(hooks) { SetHooks(&hooks_); }
 
 Calculator::~Calculator() { SetHooks(nullptr); }
 
@@ -194,65 +161,6 @@ void Calculator::Refuse(JourneyOutcome& out, std::string message, std::string_vi
   out.message = message.empty() ? std::string(fallback) : std::move(message);
 }
 
-Calculator::Step Calculator::ChooseEndStation(int side, const std::string& text, JourneyOutcome& out) {
-  const StationLookup& found = names_.LookUpStation(text);
-  if (found.groups.empty()) {
-    Refuse(out, std::string(kNoStationMessage) + text, {});
-    return Step::kStop;
-  }
-  int pick = 1;
-  if (found.groups.size() > 1) {
-    pick = hooks_.Ask(kStationListTitle, found.entries);
-    if (pick < 1 || pick > static_cast<int>(found.groups.size())) {
-      QuestionPending(out);
-      return Step::kStop;
-    }
-  }
-  CommitEndStation(side, found.groups[At(pick - 1)], found.connectingCodes[At(pick - 1)]);
-  return Step::kDone;
-}
-
-Calculator::Step Calculator::ResolveLine(int row, const std::string& text, JourneyOutcome& out) {
-  hooks_.ClearMessage();
-  const std::vector<LineCode> named = names_.LinesNamed(text);
-  int code = 0;
-  if (!named.empty()) {
-    const int chosen = ChooseAmong(hooks_, row, kLineColumn, named);
-    if (chosen == 0) {
-      QuestionPending(out);
-      return Step::kStop;
-    }
-    // Taken as the grid takes a line number: checked and stored.
-    code = ResolveRouteCell(row, kLineColumn, std::to_string(chosen));
-  } else {
-    code = ResolveRouteCell(row, kLineColumn, text);
-  }
-  if (QuestionPending(out)) return Step::kStop;
-  if (code > 0) return Step::kDone;
-  Refuse(out, hooks_.message(), std::string(kNoLineMessage) + text);
-  return Step::kStop;
-}
-
-Calculator::Step Calculator::ResolveStation(int row, const std::string& text, JourneyOutcome& out) {
-  hooks_.ClearMessage();
-  const std::vector<ConnectingStationCode> named = names_.ConnectingStationsNamed(text);
-  int code = 0;
-  if (!named.empty()) {
-    const int chosen = ChooseAmong(hooks_, row, kStationColumn, named);
-    if (chosen == 0) {
-      QuestionPending(out);
-      return Step::kStop;
-    }
-    code = ResolveRouteCell(row, kStationColumn, std::to_string(chosen));
-  } else {
-    code = ResolveRouteCell(row, kStationColumn, text);
-  }
-  if (QuestionPending(out)) return Step::kStop;
-  if (code > 0) return Step::kDone;
-  Refuse(out, hooks_.message(), std::string(kNoConnectingStationMessage) + text);
-  return Step::kStop;
-}
-
 JourneyOutcome Calculator::Run(const JourneyInput& journey, std::vector<int> picks, bool interactive) {
   JourneyOutcome out;
   hooks_.StartJourney(std::move(picks), interactive);
@@ -264,6 +172,7 @@ JourneyOutcome Calculator::Run(const JourneyInput& journey, std::vector<int> pic
   // did with them on the way.
   std::optional<std::string> from, to;
   auto finish = [&]() -> JourneyOutcome {
+    if (out.status != JourneyStatus::kBadPick && !hooks_.unanswered()) out.unusedPicks = hooks_.unusedPicks();
     const bool named = out.status == JourneyStatus::kReported || !from;
     out.from = named ? NameOrNone(r.ssk) : from;
     out.to = named ? NameOrNone(r.dsk) : to;
@@ -285,17 +194,18 @@ JourneyOutcome Calculator::Run(const JourneyInput& journey, std::vector<int> pic
     }
   }
 
-  if (ChooseEndStation(kDeparture, journey.from, out) == Step::kStop) return finish();
-  if (ChooseEndStation(1 - kDeparture, journey.to, out) == Step::kStop) return finish();
-  from = r.ssk;
-  to = r.dsk;
-  // The lines first, each narrowed by the one before it; then the
-  // connecting stations, each narrowed by the lines on both sides.
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (ResolveLine(static_cast<int>(i) + 1, rows[i].first, out) == Step::kStop) return finish();
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (!rows[i].second.empty() && ResolveStation(static_cast<int>(i) + 1, rows[i].second, out) == Step::kStop)
-      return finish();
+  TypedJourney typed{journey.from, journey.to, {}};
+  for (auto& [line, station] : rows) typed.rows.push_back({line, station});
+  hooks_.ClearMessage();
+  const TypedRouteOutcome entered = EnterTypedJourney(typed);
+  if (!r.ssk.empty()) from = r.ssk;
+  if (!r.dsk.empty()) to = r.dsk;
+  if (QuestionPending(out)) return finish();
+  if (entered.status != TypedRouteStatus::kEntered) {
+    Refuse(out, hooks_.message().empty() ? entered.message : hooks_.message(), kNotCompletedMessage);
+    return finish();
+  }
+  out.routeEntered = RouteRowNames();
 
   hooks_.ClearMessage();
   const CompleteRouteOutcome done = CompleteRoute();
@@ -310,7 +220,7 @@ JourneyOutcome Calculator::Run(const JourneyInput& journey, std::vector<int> pic
     return finish();
   }
   out.status = JourneyStatus::kReported;
-  out.report = done.report;
+  out.report = WithoutWindowKeyHints(done.report);
   out.figures = FiguresOfResult(out.report);
   return finish();
 }

@@ -11,7 +11,6 @@
 
 #include "cli_hooks.h"
 #include "data/types.h"
-#include "name_index.h"
 
 namespace tavo::calc {
 
@@ -73,6 +72,11 @@ struct JourneyOutcome {
   std::optional<std::string> from;
   std::optional<std::string> to;
   std::optional<JourneyFigures> figures;
+  // The route rows as entered (the typed names resolved), before the
+  // calculation completed and rewrote them; empty when it did not get so far.
+  std::vector<RouteRowName> routeEntered;
+  // Answers of --pick that no question took.
+  std::vector<int> unusedPicks;
 };
 
 class Calculator {
@@ -86,16 +90,11 @@ class Calculator {
   JourneyOutcome Run(const JourneyInput& journey, std::vector<int> picks = {}, bool interactive = false);
 
  private:
-  enum class Step { kDone, kStop };
-  Step ChooseEndStation(int side, const std::string& text, JourneyOutcome& out);
-  Step ResolveLine(int row, const std::string& text, JourneyOutcome& out);
-  Step ResolveStation(int row, const std::string& text, JourneyOutcome& out);
   // Stops the journey when a question went unanswered or a pick was bad.
   bool QuestionPending(JourneyOutcome& out) const;
   void Refuse(JourneyOutcome& out, std::string message, std::string_view fallback) const;
 
   CliHooks& hooks_;
-  NameIndex names_;
 };
 
 // The report lines that are notes: every line after the heading, the
@@ -103,6 +102,10 @@ class Calculator {
 // line, the validity line or empty.
 std::vector<std::string> ReportNotes(std::string_view report, int companyLines,
                                      const std::vector<std::string_view>& fareLines);
+
+// The rows of the current route by name (line; connecting station where
+// one is set).
+std::vector<RouteRowName> RouteRowNames();
 
 // Splits a row text at its first ":" (or "：") into line and station;
 // the station is empty when there is none.

@@ -21,6 +21,17 @@ void WriteFareSet(JsonWriter& w, const FareSet& f, bool withStudent) {
   w.EndObject();
 }
 
+void WriteRoute(JsonWriter& w, const std::vector<RouteRowName>& rows) {
+  w.BeginArray();
+  for (const RouteRowName& row : rows) {
+    w.BeginObject();
+    w.Key("line").String(row.line);
+    w.Key("station").OptionalString(row.station);
+    w.EndObject();
+  }
+  w.EndArray();
+}
+
 }  // namespace
 
 std::string JourneyJson(const JourneyOutcome& outcome) {
@@ -37,19 +48,16 @@ void AppendJourneyJson(std::string& out, const JourneyOutcome& outcome, long lon
   w.Key("to").OptionalString(outcome.to);
   const JourneyFigures* f = outcome.figures ? &*outcome.figures : nullptr;
 
-  w.Key("route");
-  if (f) {
-    w.BeginArray();
-    for (const RouteRowName& row : f->route) {
-      w.BeginObject();
-      w.Key("line").String(row.line);
-      w.Key("station").OptionalString(row.station);
-      w.EndObject();
-    }
-    w.EndArray();
-  } else {
+  w.Key("route_entered");
+  if (!outcome.routeEntered.empty() || f)
+    WriteRoute(w, outcome.routeEntered);
+  else
     w.Null();
-  }
+  w.Key("route");
+  if (f)
+    WriteRoute(w, f->route);
+  else
+    w.Null();
 
   w.Key("km");
   if (f) {
@@ -103,6 +111,20 @@ void AppendJourneyJson(std::string& out, const JourneyOutcome& outcome, long lon
     std::string_view message = outcome.message;
     while (!message.empty() && message.back() == '\n') message.remove_suffix(1);
     w.String(message);
+  }
+  // A question that stopped the journey, as data: what is asked and the
+  // choices in the order --pick numbers them.
+  if (outcome.question) {
+    const Question& q = *outcome.question;
+    w.Key("question").String(q.query.empty() ? q.title : q.title + "：" + q.query);
+    w.Key("choices").BeginArray();
+    for (const std::string& c : q.entries) w.String(c);
+    w.EndArray();
+  }
+  if (!outcome.unusedPicks.empty()) {
+    w.Key("unused_picks").BeginArray();
+    for (int p : outcome.unusedPicks) w.Int(p);
+    w.EndArray();
   }
   w.EndObject();
 }

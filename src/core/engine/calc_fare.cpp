@@ -158,7 +158,7 @@ CalcOutcome CalculateCompleteRoute() {
   CalcOutcome outcome;
   if (!verdict) outcome = {false, verdict.message, verdict.code == kAnalysisRefusedAtCell ? verdict.cell : 0};
   if (const int row = CheckRouteOverlap(); row > 0)
-    outcome = {false, std::string(kOverlapMessagePrefix) + std::to_string(row) + ")", 2 * row - 1};
+    outcome = {false, std::string(kOverlapMessagePrefix) + std::to_string(row) + " 行目付近)", 2 * row - 1};
   const RouteRecord& r = CurrentRoute();
   if (r.nov == 1 && r.ssk == r.dsk) outcome = {false, std::string(kNoJourneyMessage), 1};
   if (!outcome) return outcome;

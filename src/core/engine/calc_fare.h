@@ -28,7 +28,7 @@ struct CalcOutcome {
 inline constexpr std::string_view kFareDataMessage =
     "鉄道データまたは運賃表に不整合があるため、運賃を計算できません。";
 // The route-entry refusals that the single entry below also makes.
-inline constexpr std::string_view kOverlapMessagePrefix = "再考　経路重複 (near line No. ";
+inline constexpr std::string_view kOverlapMessagePrefix = "再考　経路重複 (経由 ";
 inline constexpr std::string_view kNoJourneyMessage = "再考　乗車区間なし; 入場料金は計算しません";
 
 // Prices the current route (analysed, its city zones applied) into the

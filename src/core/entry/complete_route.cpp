@@ -152,6 +152,66 @@ int Ask(std::string_view title, std::string_view query, const std::vector<std::s
   return pick >= 1 && pick <= static_cast<int>(entries.size()) ? pick : 1;
 }
 
+// ---- messages in the user's own names --------------------------------------------
+
+// The lines of the route as the user gave them (route sets expanded),
+// before the completion put in lines of its own.
+// Outside a calculation (nothing noted) every line counts as the user's.
+std::optional<std::vector<LineCode>>& UserLines() {
+  static std::optional<std::vector<LineCode>> lines;
+  return lines;
+}
+
+bool TypedByUser(LineCode l) {
+  const auto& u = UserLines();
+  return !u || std::find(u->begin(), u->end(), l) != u->end();
+}
+
+void NoteUserLines() {
+  std::vector<LineCode> u;
+  for (int k = 1; k <= Nov(); ++k)
+    if (LineOf(k) > 0) u.push_back(LineOf(k));
+  UserLines() = std::move(u);
+}
+
+// What the user calls the stretch on either side of the change after row
+// k: the nearest line the user gave at or before row k (at or after row
+// k+1), or the end station where the user gave none on that side.
+std::pair<std::string, std::string> UserNamesAround(int k) {
+  std::string left = Route().ssk, right = Route().dsk;
+  for (int j = k; j >= 1; --j)
+    if (TypedByUser(LineOf(j))) {
+      left = StripColourMarker(LineName(LineOf(j)));
+      break;
+    }
+  for (int j = k + 1; j <= Nov(); ++j)
+    if (TypedByUser(LineOf(j))) {
+      right = StripColourMarker(LineName(LineOf(j)));
+      break;
+    }
+  return {left, right};
+}
+
+std::string NoIntermediateLineMessageAt(int k) {
+  if (TypedByUser(LineOf(k)) && TypedByUser(LineOf(k + 1))) return NoIntermediateLineMessage(LineOf(k), LineOf(k + 1));
+  const auto [left, right] = UserNamesAround(k);
+  return "再考  " + left + "→" + right + "  経由線区不足";
+}
+
+std::string NoAcceptableStationMessageAt(int k) {
+  if (TypedByUser(LineOf(k)) && TypedByUser(LineOf(k + 1))) return NoAcceptableStationMessage(LineOf(k), LineOf(k + 1));
+  const auto [left, right] = UserNamesAround(k);
+  return "再考　" + left + "→" + right + "　妥当な接続駅なし";
+}
+
+std::string OverlapMessageAt(int row) {
+  std::string name;
+  for (int j = std::min(row, Nov()); j >= 1 && name.empty(); --j)
+    if (TypedByUser(LineOf(j))) name = StripColourMarker(LineName(LineOf(j)));
+  if (name.empty()) name = StripColourMarker(LineName(LineOf(row)));
+  return "再考　経路重複 (" + name + " 付近)";
+}
+
 // ---- ChooseEndLines ------------------------------------------------------------------
 
 LineCode ChooseLineFor(int side, bool firstSide) {
@@ -274,7 +334,7 @@ bool FirstPass(RouteValidation& w, CalcState& state) {
         }
         if (triples.empty()) {
           w.rowState[At(k)] = kRowNoIntermediateLine;
-          Reject(state, NoIntermediateLineMessage(l, m), 2 * k - 1);
+          Reject(state, NoIntermediateLineMessageAt(k), 2 * k - 1);
           r.nols = 0;
           return false;
         }
@@ -286,7 +346,7 @@ bool FirstPass(RouteValidation& w, CalcState& state) {
             // The line between is clear, its two stations are not: put it
             // in and handle the row again against it.
             if (!InsertWorkRow(w, k + 1, triples.front().line, 0)) {
-              Reject(state, NoIntermediateLineMessage(l, m), 2 * k - 1);
+              Reject(state, NoIntermediateLineMessageAt(k), 2 * k - 1);
               return false;
             }
             w.rowState[At(k)] = w.rowState[At(k + 1)] = kRowSeveralStations;
@@ -301,7 +361,7 @@ bool FirstPass(RouteValidation& w, CalcState& state) {
         }
         SetStation(k, chosen.a);
         if (!InsertWorkRow(w, k + 1, chosen.line, chosen.b)) {
-          Reject(state, NoIntermediateLineMessage(l, m), 2 * k - 1);
+          Reject(state, NoIntermediateLineMessageAt(k), 2 * k - 1);
           return false;
         }
         w.rowState[At(k)] = w.rowState[At(k + 1)] = kRowSettled;
@@ -384,10 +444,40 @@ std::optional<ConnectingStationCode> LoopRule(const RouteValidation& w, int k) {
   return std::nullopt;
 }
 
+// A first (last) line that the completion added to reach the end station
+// is only the way from (to) that station: of several places to change, the
+// one nearest the end station along it. Nothing when the user gave the
+// line, or when the positions do not decide.
+std::optional<ConnectingStationCode> NearestToEndOnAddedLine(int k, const std::vector<ConnectingStationCode>& acceptable) {
+  const RouteRecord& r = Route();
+  const bool first = k == 1, last = k == Nov() - 1;
+  if (!first && !last) return std::nullopt;
+  const int row = first ? 1 : Nov();
+  if (TypedByUser(LineOf(row))) return std::nullopt;
+  const KmTenths end = first ? r.ssn : r.dsn;
+  std::optional<ConnectingStationCode> best;
+  KmTenths bestDistance = 0;
+  bool tie = false;
+  for (ConnectingStationCode c : acceptable) {
+    const std::optional<KmTenths> p = PositionOn(LineOf(row), c);
+    if (!p) return std::nullopt;
+    const KmTenths d = std::abs(*p - end);
+    if (!best || d < bestDistance) {
+      best = c;
+      bestDistance = d;
+      tie = false;
+    } else if (d == bestDistance) {
+      tie = true;
+    }
+  }
+  if (tie) return std::nullopt;
+  return best;
+}
+
 // Chooses the connecting station of row k (state 3). False when the route
 // is refused.
 bool ChooseConnectingStation(RouteValidation& w, int k, CalcState& state) {
-  const LineCode l = LineOf(k), m = LineOf(k + 1);
+  const LineCode l = LineOf(k);
   if (const auto c = LoopRule(w, k)) {
     SetStation(k, *c);
     w.rowState[At(k)] = kRowSettled;
@@ -404,11 +494,16 @@ bool ChooseConnectingStation(RouteValidation& w, int k, CalcState& state) {
     if (!crossed) acceptable.push_back(c);
   }
   if (acceptable.empty()) {
-    Reject(state, NoAcceptableStationMessage(l, m), 2 * k);
+    Reject(state, NoAcceptableStationMessageAt(k), 2 * k);
     return false;
   }
   ConnectingStationCode chosen = acceptable.front();
   if (acceptable.size() > 1) {
+    if (const auto near = NearestToEndOnAddedLine(k, acceptable)) {
+      SetStation(k, *near);
+      w.rowState[At(k)] = kRowSettled;
+      return true;
+    }
     std::vector<std::string> entries;
     for (ConnectingStationCode c : acceptable) entries.push_back(StationName(c));
     chosen = acceptable[At(Ask(kStationChoiceTitle, RowPrompt(k, "  接続駅を選択"), entries) - 1)];
@@ -617,7 +712,7 @@ std::string NoAcceptableStationMessage(LineCode line, LineCode next) {
   return "再考　" + LineName(line) + "→" + LineName(next) + "　妥当な接続駅なし";
 }
 
-std::string OverlapMessage(int row) { return "再考　経路重複 (near line No. " + std::to_string(row) + ")"; }
+std::string OverlapMessage(int row) { return "再考　経路重複 (経由 " + std::to_string(row) + " 行目付近)"; }
 
 void FocusRouteCell(int cell) {
   Route().cursorCell = static_cast<std::int16_t>(std::clamp(cell, 0, 2 * kMaxRouteRows));
@@ -784,6 +879,7 @@ CompleteRouteOutcome CompleteRoute(const CompleteRouteOptions& options) {
   RouteRecord& r = Route();
   CompleteRouteOutcome out;
   auto finish = [&] {
+    UserLines().reset();
     out.state = c.state;
     out.message = shown.message();
     out.cursorCell = r.cursorCell;
@@ -811,6 +907,7 @@ CompleteRouteOutcome CompleteRoute(const CompleteRouteOptions& options) {
 
     NormaliseRoute();
     bool ok = ExpandRouteSets();
+    NoteUserLines();
     ChooseEndLines();
     AddImpliedEndLines();
     if (!ok) ok = ExpandRouteSets();
@@ -843,7 +940,7 @@ CompleteRouteOutcome CompleteRoute(const CompleteRouteOptions& options) {
           c.state = CalcState::Rejected;
         }
         if (const int row = CheckRouteOverlap(); row > 0) {
-          Hooks().SetMessage(OverlapMessage(row));
+          Hooks().SetMessage(OverlapMessageAt(row));
           FocusRouteCell(2 * row - 1);
           c.state = CalcState::Rejected;
         }

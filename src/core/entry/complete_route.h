@@ -62,13 +62,15 @@ inline constexpr std::string_view kUnsettledRowMessage =
     "再考　経路の接続駅を確定できませんでした（内部の不整合）。経路を見直してください。";
 inline constexpr std::string_view kUnsettledRowDiagnostic = "どうして未処理なんでしょうか：";
 
-// "再考  <line>→<next line>  経由線区不足"
+// "再考  <line>→<next line>  経由線区不足". In a calculation, a line that
+// the completion put in is named by what the user gave in its place: the
+// nearest line the user typed on that side, or the end station.
 std::string NoIntermediateLineMessage(LineCode line, LineCode next);
 // "再考  <line>→(<station>)→<next line>  接続駅誤り"
 std::string WrongStationMessage(LineCode line, ConnectingStationCode station, LineCode next);
 // "再考　<line>→<next line>　妥当な接続駅なし"
 std::string NoAcceptableStationMessage(LineCode line, LineCode next);
-// "再考　経路重複 (near line No. <row>)"
+// "再考　経路重複 (経由 <row> 行目付近)"
 std::string OverlapMessage(int row);
 inline constexpr std::string_view kNoJourneyRowMessage = "再考　乗車区間なし; 入場料金は計算しません";
 

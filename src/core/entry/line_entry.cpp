@@ -15,6 +15,9 @@
 #include "engine/records.h"
 #include "entry/route_sets.h"
 #include "entry/text_utils.h"
+#include "entry/typed_names.h"
+#include "entry/typed_route.h"
+#include "entry/typed_text.h"
 
 namespace tavo {
 namespace {
@@ -46,7 +49,7 @@ std::string Head(std::string_view text, int n) { return Utf8SafeCopy(text, 1, st
 
 // The typed text as the key of a reading search: katakana, at most 30
 // bytes of whole characters.
-std::string SearchKey(std::string_view text) { return Head(ToKatakana(text), 30); }
+std::string SearchKey(std::string_view text) { return Head(TypedReadingKey(text), 30); }
 
 bool ReadingSortsAfter(std::string_view reading, const std::string& key) {
   return reading.substr(0, key.size()) > std::string_view(key);
@@ -269,32 +272,52 @@ std::vector<ConnectingStationCode> ConnectingStationsNamed(std::string_view name
   return codes;
 }
 
-int FindRouteCode(int row, int column, std::string_view text) {
-  const std::string key = SearchKey(text);
-  if (key.empty()) return -1;
-  if (row < 1 || row > kMaxRouteRows || (column != kLineColumn && column != kStationColumn)) return 0;
+namespace {
+
+// The list question of a cell: the listed codes by name; a cancelled list
+// takes its first entry.
+int AskAmong(int column, const std::vector<int>& listed) {
+  std::vector<std::string> entries;
+  for (int code : listed) entries.push_back(CandidateText(column, code));
+  const int pick =
+      Hooks().SelectFromList(column == kLineColumn ? kLineListTitle : kConnectingStationListTitle, entries, 1);
+  return listed[pick >= 1 && pick <= static_cast<int>(listed.size()) ? static_cast<std::size_t>(pick) - 1 : 0];
+}
+
+// The code of one cell among candidates: the one the route admits, else
+// narrowed by the connection rule, else asked.
+int ChooseForCell(int row, int column, const std::vector<int>& codes, const std::vector<int>& admitted) {
+  if (codes.size() == 1) return codes.front();
+  if (admitted.size() == 1) return admitted.front();
+  const Narrowed n = Narrow(row, column, admitted.empty() ? codes : admitted);
+  if (n.single != 0) return n.single;
+  return AskAmong(column, n.listed);
+}
+
+// A line cell: the user's line aliases and route sets (alias line codes)
+// and the real lines the text names. Alias line codes that are not chosen
+// are freed again.
+int FindLineCode(int row, std::string_view text) {
   std::vector<int> codes;
-  if (column == kLineColumn) ScanLineAliases(key, codes);
-  ScanMasterSection(column, key, codes);
+  ScanLineAliases(SearchKey(text), codes);
+  const std::size_t aliasCount = codes.size();
+  const LineNameMatch lines = LinesForText(text);
+  for (LineCode l : lines.codes)
+    if (static_cast<int>(codes.size()) < kMaxRouteCandidates) codes.push_back(l);
   if (codes.empty()) return 0;
 
-  int chosen = codes.front();
-  if (codes.size() > 1) {
-    const Narrowed n = Narrow(row, column, codes);
-    if (n.single != 0) {
-      chosen = n.single;
-    } else {
-      std::vector<std::string> entries;
-      for (int code : n.listed) entries.push_back(CandidateText(column, code));
-      const int pick = Hooks().SelectFromList(
-          column == kLineColumn ? kLineListTitle : kConnectingStationListTitle, entries, 1);
-      // A cancelled list takes its first entry.
-      chosen = n.listed[pick >= 1 && pick <= static_cast<int>(n.listed.size()) ? static_cast<std::size_t>(pick) - 1
-                                                                               : 0];
-    }
+  // The real lines the route as it stands admits (or the exactly named one).
+  std::vector<int> admitted;
+  if (aliasCount == 0) {
+    const std::vector<LineCode> real(codes.begin(), codes.end());
+    if (CurrentSettings().LimitViaInput > 0)
+      admitted = NarrowLinesForRow(row, real, lines.preferred);
+    else if (lines.preferred != 0)
+      admitted = {lines.preferred};
   }
+  const int chosen = ChooseForCell(row, kLineColumn, codes, admitted);
   for (int code : codes)
-    if (code != chosen) ReleaseAliasLine(code);
+    if (code != chosen && IsAliasLine(code)) ReleaseAliasLine(code);
 
   if (IsAliasLine(chosen)) {
     // An alias whose entry cannot be expanded is not taken into the route.
@@ -306,6 +329,26 @@ int FindRouteCode(int row, int column, std::string_view text) {
     }
   }
   return chosen;
+}
+
+// A station cell: connecting-station codes only (they share the numbers
+// 221..250 with the alias line codes, which have nothing to do with them).
+int FindConnectingStationCode(int row, std::string_view text) {
+  const std::vector<ConnectingStationCode> codes = ConnectingStationsForText(text);
+  if (codes.empty()) return 0;
+  const std::vector<int> admitted =
+      CurrentSettings().LimitViaInput > 0 ? NarrowStationsForRow(row, codes) : std::vector<int>{};
+  return ChooseForCell(row, kStationColumn, codes, admitted.size() < codes.size() ? admitted : std::vector<int>{});
+}
+
+}  // namespace
+
+int FindRouteCode(int row, int column, std::string_view text) {
+  if (SearchKey(text).empty()) return -1;
+  if (row < 1 || row > kMaxRouteRows) return 0;
+  if (column == kLineColumn) return FindLineCode(row, text);
+  if (column == kStationColumn) return FindConnectingStationCode(row, text);
+  return 0;
 }
 
 bool IsKnownLine(LineCode line) {

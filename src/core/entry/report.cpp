@@ -257,4 +257,23 @@ WriteResultOutcome WriteResultFile(const std::string& fileName) {
   return {true, fileName + "へ計算結果を出力しました。"};
 }
 
+std::string WithoutWindowKeyHints(std::string_view report) {
+  std::string out;
+  for (std::size_t start = 0; start < report.size();) {
+    const std::size_t nl = report.find('\n', start);
+    const std::size_t end = nl == std::string_view::npos ? report.size() : nl + 1;
+    std::string_view line = report.substr(start, end - start);
+    start = end;
+    std::string_view body = line;
+    while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.remove_suffix(1);
+    // A key hint is "→[" + one ASCII character + "]" at the end of a line.
+    constexpr std::string_view kArrow = "→[";
+    const bool hint = body.size() >= kArrow.size() + 2 && body.back() == ']' &&
+                      body.substr(body.size() - kArrow.size() - 2, kArrow.size()) == kArrow &&
+                      static_cast<unsigned char>(body[body.size() - 2]) < 0x80;
+    if (!hint) out += line;
+  }
+  return out;
+}
+
 }  // namespace tavo

@@ -77,4 +77,8 @@ struct WriteResultOutcome {
 // file untouched.
 WriteResultOutcome WriteResultFile(const std::string& fileName);
 
+// The report for a reader without the result window: the lines that
+// invite a key of the window ("...→[k]") are left out.
+std::string WithoutWindowKeyHints(std::string_view report);
+
 }  // namespace tavo

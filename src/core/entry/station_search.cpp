@@ -8,6 +8,8 @@
 #include "data/data_files.h"
 #include "data/user_files.h"
 #include "entry/text_utils.h"
+#include "entry/typed_names.h"
+#include "entry/typed_text.h"
 
 namespace tavo {
 namespace {
@@ -181,7 +183,24 @@ const std::array<StationMasterRecord, kMaxChosenCandidates + 1>& ChosenCandidate
 
 int ChooseStation(StationSide side, std::string_view text, bool exact) {
   if (text.empty()) return kStationEmptyKey;
-  const int result = SearchStation(ToKatakana(text), exact);
+  const std::string key = TypedReadingKey(text);
+  if (!key.empty() && CollectStationCandidates(key, exact).entries.empty()) {
+    // Not a reading as the search takes it: the displayed name (白石 for
+    // (函)白石, 竜ヶ水), or romaji as Hepburn writes it (tokyo).
+    const StationNameMatch named = StationsForText(text, !exact);
+    if (!named.groups.empty()) {
+      Hooks().SetMessage("");
+      int choice = 1;
+      if (named.groups.size() > 1) {
+        choice = Hooks().SelectFromList(kStationListTitle, named.entries, 1);
+        if (choice < 1 || choice > static_cast<int>(named.groups.size())) return kStationNotFound;
+      }
+      Chosen() = named.groups[static_cast<std::size_t>(choice) - 1];
+      CommitStationChoice(side, ChosenCandidates());
+      return kStationChosen;
+    }
+  }
+  const int result = SearchStation(key, exact);
   if (result == kStationChosen) CommitStationChoice(side, ChosenCandidates());
   return result;
 }

@@ -1,0 +1,329 @@
+#include "entry/typed_names.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+#include "data/connection_tables.h"
+#include "data/csv.h"
+#include "data/data_files.h"
+#include "entry/line_entry.h"
+#include "entry/text_utils.h"
+#include "entry/typed_text.h"
+
+namespace tavo {
+namespace {
+
+constexpr std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+constexpr std::string_view kLineEnding = "線";
+constexpr std::string_view kMainLineEnding = "本線";
+constexpr std::string_view kShinkansen = "新幹線";
+constexpr std::string_view kLineReadingEnding = "セン";  // the reading of 線
+constexpr std::string_view kMainLineReadingEnding = "ホンセン";
+constexpr std::string_view kNameSeparator = "・";
+constexpr std::array<std::string_view, 2> kCombinedNameEndings = {"新幹線", "線"};
+
+bool EndsWith(std::string_view text, std::string_view ending) {
+  return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
+}
+
+const CsvDocument& Master() { return MasterDocument(MasterSource::kStationMaster); }
+std::string_view NameCell(int row) { return Master().Cell(2, row); }
+std::string_view ReadingCell(int row) { return Master().Cell(3, row); }
+
+// ---- stations ------------------------------------------------------------------
+
+// Station rows of the master grouped by name, in the order the names first
+// occur, at most 8 stations a name and 40 names.
+class Grouper {
+ public:
+  void Add(int row) {
+    StationMasterRecord rec = ReadMasterRow(MasterSource::kStationMaster, row);
+    if (rec.name.empty() || rec.lineCode == 0) return;
+    auto it = std::find(out_.entries.begin(), out_.entries.end(), rec.name);
+    if (it == out_.entries.end()) {
+      if (static_cast<int>(out_.entries.size()) >= kMaxStationListEntries) return;
+      out_.entries.push_back(rec.name);
+      out_.groups.emplace_back();
+      counts_.push_back(0);
+      it = out_.entries.end() - 1;
+    }
+    const std::size_t g = static_cast<std::size_t>(it - out_.entries.begin());
+    if (counts_[g] >= kMaxChosenCandidates) return;
+    for (int i = 1; i <= counts_[g]; ++i)
+      if (out_.groups[g][At(i)].lineCode == rec.lineCode && out_.groups[g][At(i)].number == rec.number) return;
+    out_.groups[g][At(++counts_[g])] = std::move(rec);
+  }
+  bool empty() const { return out_.entries.empty(); }
+  StationNameMatch Take() { return std::move(out_); }
+
+ private:
+  StationNameMatch out_;
+  std::vector<int> counts_;
+};
+
+// Every station row for which `match` holds, grouped by name.
+StationNameMatch ScanStations(const std::function<bool(int)>& match) {
+  Grouper g;
+  const int rows = MasterRowCount(MasterSource::kStationMaster);
+  for (int row = kFirstStationRow; row < rows; ++row)
+    if (match(row)) g.Add(row);
+  return g.Take();
+}
+
+StationNameMatch FromCandidates(const StationCandidates& found) {
+  StationNameMatch out;
+  out.entries = found.entries;
+  for (std::size_t g = 1; g <= found.entries.size(); ++g)
+    out.groups.push_back(CandidatesOfGroup(found, static_cast<int>(g)));
+  return out;
+}
+
+// The groups of `more` that `into` does not hold yet, appended.
+void Merge(StationNameMatch& into, StationNameMatch more) {
+  for (std::size_t i = 0; i < more.entries.size(); ++i) {
+    if (static_cast<int>(into.entries.size()) >= kMaxStationListEntries) break;
+    if (std::find(into.entries.begin(), into.entries.end(), more.entries[i]) != into.entries.end()) continue;
+    into.entries.push_back(std::move(more.entries[i]));
+    into.groups.push_back(std::move(more.groups[i]));
+  }
+}
+
+// ---- lines -----------------------------------------------------------------------
+
+// The ways a typed line name is written for the displayed name: as typed,
+// "本線" as "線", and with "線" added.
+std::vector<std::string> LineNameForms(const std::string& t) {
+  std::vector<std::string> forms = {t};
+  if (EndsWith(t, kMainLineEnding))
+    forms.push_back(t.substr(0, t.size() - kMainLineEnding.size()) + std::string(kLineEnding));
+  else if (!EndsWith(t, kLineEnding))
+    forms.push_back(t + std::string(kLineEnding));
+  return forms;
+}
+
+std::vector<std::string> LineReadingForms(const std::string& key) {
+  std::vector<std::string> forms = {key};
+  if (EndsWith(key, kMainLineReadingEnding))
+    forms.push_back(key.substr(0, key.size() - kMainLineReadingEnding.size()) + std::string(kLineReadingEnding));
+  return forms;
+}
+
+bool Contains(const std::vector<std::string>& v, std::string_view s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+void AddLine(std::vector<LineCode>& codes, LineCode c) {
+  if (std::find(codes.begin(), codes.end(), c) == codes.end()) codes.push_back(c);
+}
+
+// The lines whose reading rows satisfy `match`, with every entry sharing
+// the displayed base name of a line found.
+std::vector<LineCode> ScanLineReadings(const std::function<bool(std::string_view)>& match) {
+  std::vector<LineCode> codes;
+  const int last = std::min(kLastLineRow, MasterRowCount(MasterSource::kStationMaster) - 1);
+  for (int row = kFirstLineRow; row <= last && static_cast<int>(codes.size()) < kMaxRouteCandidates; ++row) {
+    const std::string_view reading = ReadingCell(row);
+    if (reading.empty() || !match(reading)) continue;
+    const StationMasterRecord rec = ReadMasterRow(MasterSource::kStationMaster, row);
+    if (IsValidLineCode(rec.lineCode)) AddLine(codes, rec.lineCode);
+  }
+  return codes;
+}
+
+}  // namespace
+
+// ---- names --------------------------------------------------------------------------
+
+std::vector<std::string> PartNamesOfCombinedName(std::string_view name) {
+  std::vector<std::string> out;
+  if (name.find(kNameSeparator) == std::string_view::npos) return out;
+  const auto ending = std::find_if(kCombinedNameEndings.begin(), kCombinedNameEndings.end(),
+                                   [&](std::string_view e) { return EndsWith(name, e); });
+  if (ending == kCombinedNameEndings.end()) return out;
+  const std::string_view stem = name.substr(0, name.size() - ending->size());
+  for (std::size_t start = 0;;) {
+    const std::size_t cut = stem.find(kNameSeparator, start);
+    const std::string_view part = stem.substr(start, cut == std::string_view::npos ? cut : cut - start);
+    if (!part.empty()) out.push_back(std::string(part) + std::string(*ending));
+    if (cut == std::string_view::npos) break;
+    start = cut + kNameSeparator.size();
+  }
+  return out;
+}
+
+std::string_view LineBaseName(std::string_view name) {
+  const std::size_t open = name.find('(');
+  if (open == std::string_view::npos || open == 0) return name;
+  return name.substr(0, open);
+}
+
+// ---- stations -----------------------------------------------------------------------
+
+StationNameMatch StationsForText(std::string_view text, bool prefix) {
+  const std::string t = NormaliseTypedText(text);
+  if (t.empty()) return {};
+  // The displayed name, then the names without their line mark.
+  StationNameMatch named = ScanStations([&](int row) { return NameCell(row) == t; });
+  if (!named.entries.empty()) return named;
+  named = ScanStations([&](int row) { return NameWithoutLineMark(NameCell(row)) == t; });
+  if (!named.entries.empty()) return named;
+  if (!HasLatinLetter(t)) {
+    const std::string folded = FoldedName(t);
+    named = ScanStations([&](int row) {
+      const std::string_view name = NameCell(row);
+      const std::string_view base = NameWithoutLineMark(name);
+      return FoldedName(name) == folded || (!base.empty() && FoldedName(base) == folded);
+    });
+    if (!named.entries.empty()) return named;
+  }
+
+  // The readings.
+  const std::string key = Utf8SafeCopy(TypedReadingKey(t), 1, kSearchKeyBytes);
+  if (key.empty()) return {};
+  const std::string loose = LooseReading(key);
+  const bool romaji = HasLatinLetter(t);
+  StationNameMatch found = FromCandidates(CollectStationCandidates(key, true));
+  if (romaji && !loose.empty())
+    Merge(found, ScanStations([&](int row) { return LooseReading(ReadingCell(row)) == loose; }));
+  if (!found.entries.empty() || !prefix) return found;
+  found = FromCandidates(CollectStationCandidates(key, false));
+  if (!found.entries.empty() || loose.empty()) return found;
+  return ScanStations([&](int row) { return LooseReading(ReadingCell(row)).starts_with(loose); });
+}
+
+// ---- lines ----------------------------------------------------------------------------
+
+LineNameMatch LinesForText(std::string_view text) {
+  LineNameMatch out;
+  const std::string t = NormaliseTypedText(text);
+  if (t.empty()) return out;
+  const std::vector<std::string> forms = LineNameForms(t);
+  const auto& names = LineNames();
+
+  for (LineCode c = 1; c <= kMaxLine; ++c)
+    if (!names[At(c)].empty() && Contains(forms, names[At(c)])) {
+      if (out.preferred == 0) out.preferred = c;
+      AddLine(out.codes, c);
+    }
+  for (LineCode c = 1; c <= kMaxLine; ++c) {
+    const std::string& name = names[At(c)];
+    if (name.empty()) continue;
+    const std::string_view base = LineBaseName(name);
+    bool family = Contains(forms, base);
+    for (const std::string& part : PartNamesOfCombinedName(base)) family = family || Contains(forms, part);
+    if (family) AddLine(out.codes, c);
+  }
+  if (out.codes.empty() && t == kShinkansen) {
+    for (LineCode c = 1; c <= kMaxLine; ++c)
+      if (EndsWith(LineBaseName(names[At(c)]), kShinkansen)) AddLine(out.codes, c);
+  }
+  if (!out.codes.empty()) return out;
+
+  // The readings: exact (with or without "セン"), then without long vowels,
+  // then the readings that begin with the text.
+  const std::string fullKey = TypedReadingKey(t);
+  const std::string key = Utf8SafeCopy(fullKey, 1, kSearchKeyBytes);
+  if (key.empty()) return out;
+  // "tohoku shinkansen": the Shinkansen named after the line read "tohoku sen".
+  const std::string fullLoose = LooseReading(fullKey);
+  const std::string looseShinkansen = LooseReading("シンカンセン");
+  if (EndsWith(fullLoose, looseShinkansen) && fullLoose.size() > looseShinkansen.size()) {
+    const std::string stem = fullLoose.substr(0, fullLoose.size() - looseShinkansen.size()) + "セン";
+    for (LineCode c : ScanLineReadings([&](std::string_view r) { return LooseReading(r) == stem; })) {
+      const std::string_view base = LineBaseName(names[At(c)]);
+      if (!EndsWith(base, kLineEnding)) continue;
+      const LineNameMatch shinkansen = LinesForText(
+          std::string(base.substr(0, base.size() - kLineEnding.size())) + std::string(kShinkansen));
+      for (LineCode s : shinkansen.codes) AddLine(out.codes, s);
+    }
+    if (!out.codes.empty()) return out;
+  }
+  // Exact readings ("...ホンセン" as "...セン" too); for romaji also without
+  // long vowels, and readings cut at the field's 30 bytes that the typed
+  // reading begins with; then the readings that begin with the text.
+  const std::vector<std::string> keys = LineReadingForms(key);
+  out.codes = ScanLineReadings([&](std::string_view r) { return Contains(keys, r); });
+  if (out.codes.empty() && HasLatinLetter(t)) {
+    std::vector<std::string> looseKeys;
+    for (const std::string& k : keys) looseKeys.push_back(LooseReading(k));
+    out.codes = ScanLineReadings([&](std::string_view r) { return Contains(looseKeys, LooseReading(r)); });
+    if (out.codes.empty())
+      out.codes = ScanLineReadings([&](std::string_view r) {
+        return r.size() + 3 > static_cast<std::size_t>(kSearchKeyBytes) && fullLoose.starts_with(LooseReading(r));
+      });
+  }
+  if (out.codes.empty()) out.codes = FindRouteCodeCandidates(kLineColumn, key);
+  if (out.codes.empty() && HasLatinLetter(t)) {
+    const std::string loose = LooseReading(key);
+    if (!loose.empty())
+      out.codes = ScanLineReadings([&](std::string_view r) { return LooseReading(r).starts_with(loose); });
+  }
+  // A line found by its reading brings the entries of the same name.
+  std::vector<LineCode> withFamily;
+  for (LineCode c : out.codes) {
+    AddLine(withFamily, c);
+    const std::string_view base = LineBaseName(names[At(c)]);
+    for (LineCode d = 1; d <= kMaxLine; ++d)
+      if (!names[At(d)].empty() && LineBaseName(names[At(d)]) == base) AddLine(withFamily, d);
+  }
+  out.codes = std::move(withFamily);
+  // One family found by its reading: the entry named as the family is the
+  // line meant unless the route says otherwise.
+  if (out.codes.size() > 1) {
+    const std::string_view base = LineBaseName(names[At(out.codes.front())]);
+    const bool oneFamily = std::all_of(out.codes.begin(), out.codes.end(),
+                                       [&](LineCode c) { return LineBaseName(names[At(c)]) == base; });
+    for (LineCode c : out.codes)
+      if (oneFamily && names[At(c)] == base) out.preferred = c;
+  }
+  return out;
+}
+
+// ---- connecting stations -------------------------------------------------------------
+
+std::vector<ConnectingStationCode> ConnectingStationsForText(std::string_view text) {
+  std::vector<ConnectingStationCode> codes;
+  const std::string t = NormaliseTypedText(text);
+  if (t.empty()) return codes;
+  const auto& names = ConnectingStationNames();
+  auto scanNames = [&](const std::function<bool(std::string_view)>& match) {
+    for (ConnectingStationCode c = 1; c <= kMaxConnectingStation; ++c)
+      if (!names[At(c)].empty() && match(names[At(c)])) codes.push_back(c);
+  };
+  scanNames([&](std::string_view n) { return n == t; });
+  if (codes.empty()) scanNames([&](std::string_view n) { return NameWithoutLineMark(n) == t; });
+  if (codes.empty() && !HasLatinLetter(t)) {
+    const std::string folded = FoldedName(t);
+    scanNames([&](std::string_view n) {
+      const std::string_view base = NameWithoutLineMark(n);
+      return FoldedName(n) == folded || (!base.empty() && FoldedName(base) == folded);
+    });
+  }
+  if (!codes.empty()) return codes;
+
+  const std::string key = Utf8SafeCopy(TypedReadingKey(t), 1, kSearchKeyBytes);
+  if (key.empty()) return codes;
+  const int last = std::min(kLastConnectingRow, MasterRowCount(MasterSource::kStationMaster) - 1);
+  auto scanReadings = [&](const std::function<bool(std::string_view)>& match) {
+    for (int row = kFirstConnectingRow; row <= last && static_cast<int>(codes.size()) < kMaxRouteCandidates;
+         ++row) {
+      const std::string_view reading = ReadingCell(row);
+      if (reading.empty() || !match(reading)) continue;
+      const int code = ReadMasterRow(MasterSource::kStationMaster, row).number;
+      if (IsValidConnectingStationCode(code) && std::find(codes.begin(), codes.end(), code) == codes.end())
+        codes.push_back(code);
+    }
+  };
+  const std::string loose = LooseReading(key);
+  scanReadings([&](std::string_view r) { return r == key; });
+  if (HasLatinLetter(t) && !loose.empty()) scanReadings([&](std::string_view r) { return LooseReading(r) == loose; });
+  if (!codes.empty()) return codes;
+  codes = FindRouteCodeCandidates(kStationColumn, key);
+  if (codes.empty() && !loose.empty())
+    scanReadings([&](std::string_view r) { return LooseReading(r).starts_with(loose); });
+  return codes;
+}
+
+}  // namespace tavo
