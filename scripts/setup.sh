@@ -8,6 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+  # clang and its runtime libraries (libFuzzer, the sanitizers) for the
+  # sanitizer build and the fuzz targets.
+  clang libclang-rt-14-dev
   # The windowed program: Qt 6 Widgets, its X11 platform plugin, the
   # Japanese fonts the layouts' fonts are mapped to.
   qt6-base-dev qt6-qpa-plugins fonts-ipafont-gothic

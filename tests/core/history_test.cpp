@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/settings.h"
 #include "data/data_files.h"
@@ -321,23 +329,39 @@ TEST_F(HistoryTest, DamagedFilesAreRebuiltFromWhatCanBeRead) {
   }
 }
 
-// An update stopped after any number of its record writes leaves a file
-// that the next start turns into a sound list holding the earlier entries.
-TEST_F(HistoryTest, AnUpdateStoppedBetweenWritesIsRepairedAtTheNextStart) {
+// The list the history holds after choosing `chosen` in turn, newest
+// first: what any sound run must leave.
+std::vector<std::string> ExpectedList(const std::vector<int>& chosen) {
+  std::vector<std::string> names;
+  for (int c : chosen) {
+    const std::string name = Station(c);
+    names.erase(std::remove(names.begin(), names.end(), name), names.end());
+    names.insert(names.begin(), name);
+    if (names.size() > static_cast<std::size_t>(kHistoryEntries)) names.pop_back();
+  }
+  return names;
+}
+
+// An update stopped after any number of its writes leaves, at the next
+// start, exactly the list before it or the list after it.
+TEST_F(HistoryTest, AnUpdateStoppedBetweenWritesLeavesTheOldOrTheNewList) {
   struct Scenario {
     const char* what;
-    int stations;       // stations 1..n chosen before
-    int chosen;         // the station chosen when the writes stop
-    int dropped;        // a station that may rightly be gone afterwards (0: none)
+    int stations;  // stations 1..n chosen before
+    int chosen;    // the station chosen when the writes stop
   };
   const Scenario scenarios[] = {
-      {"new station, file grows", 3, 4, 0},
-      {"station moved to the newest end", 3, 2, 0},
-      {"oldest moved to the newest end", 3, 1, 0},
-      {"new station replaces the oldest", 20, 21, 1},
+      {"new station, file grows", 3, 4},
+      {"station moved to the newest end", 3, 2},
+      {"oldest moved to the newest end", 3, 1},
+      {"new station replaces the oldest", 20, 21},
   };
   for (const Scenario& s : scenarios) {
-    for (int writes = 0; writes <= 6; ++writes) {
+    std::vector<int> before;
+    for (int i = 1; i <= s.stations; ++i) before.push_back(i);
+    std::vector<int> after = before;
+    after.push_back(s.chosen);
+    for (int writes = 0; writes <= 7; ++writes) {
       SCOPED_TRACE(std::string(s.what) + ", writes " + std::to_string(writes));
       CloseHistory();
       std::filesystem::remove(File());
@@ -351,22 +375,78 @@ TEST_F(HistoryTest, AnUpdateStoppedBetweenWritesIsRepairedAtTheNextStart) {
         EXPECT_TRUE(NewestFirst().empty());
       }
       CloseHistory();
+      LimitHistoryWritesForTest(-1);
       const HistoryStatus status = OpenHistory();
       ASSERT_NE(status, HistoryStatus::kFailed);
+      // Stopped before its journal was whole: the old list, untouched.
+      // Stopped after: the journal finishes the update.
       EXPECT_EQ(status == HistoryStatus::kOk, done || writes == 0);
       const std::vector<std::string> names = SoundFileNames(File());
       EXPECT_EQ(NewestFirst(), names);
-      std::set<std::string> have(names.begin(), names.end());
-      for (int i = 1; i <= s.stations; ++i) {
-        if (i != s.dropped) {
-          EXPECT_TRUE(have.count(Station(i))) << Station(i);
-        }
-      }
-      if (done && !names.empty()) {
-        EXPECT_EQ(names.front(), Station(s.chosen));
-      }
-      LimitHistoryWritesForTest(-1);
+      EXPECT_EQ(names, ExpectedList(writes == 0 && !done ? before : after));
+      EXPECT_FALSE(std::filesystem::exists(dir_.file(kHistoryJournalName)));
     }
+  }
+}
+
+// A half-written or damaged journal is an update that never began.
+TEST_F(HistoryTest, AJournalThatIsNotWholeIsIgnored) {
+  ASSERT_EQ(OpenHistory(), HistoryStatus::kOk);
+  Add(1, 3);
+  CloseHistory();
+  for (const std::string& journal : {std::string("TVHJ"), std::string("TVHJ\x01\x02") + std::string(100, 'x') + "abcd",
+                                     std::string(405, '\xff')}) {
+    WriteText(dir_.file(kHistoryJournalName), journal);
+    ASSERT_EQ(OpenHistory(), HistoryStatus::kOk);
+    EXPECT_EQ(NewestFirst(), ExpectedList({1, 2, 3}));
+    EXPECT_FALSE(std::filesystem::exists(dir_.file(kHistoryJournalName)));
+    CloseHistory();
+  }
+}
+
+// A child process chooses stations without end and is killed at a moment
+// that differs from round to round; the file it leaves opens as the list
+// after some whole number of its choices.
+TEST_F(HistoryTest, AProcessKilledDuringAnUpdateLeavesTheOldOrTheNewList) {
+  constexpr int kRounds = 40;
+  // The child's choices: 25 stations in turn, so that the oldest is reused.
+  std::vector<int> sequence;
+  for (int i = 0; i < 2000; ++i) sequence.push_back(1 + (i * 7) % 25);
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    CloseHistory();
+    std::filesystem::remove(File());
+    std::filesystem::remove(dir_.file(kHistoryJournalName));
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (OpenHistory() == HistoryStatus::kFailed) _exit(2);
+      for (;;)
+        for (int c : sequence)
+          if (!AddToHistory(Entry(Station(c)))) _exit(3);
+    }
+    // Let the child run a while, then kill it without warning.
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + 997 * round));
+    kill(child, SIGKILL);
+    int wstatus = 0;
+    ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(wstatus)) << "the child ended on its own: " << WEXITSTATUS(wstatus);
+
+    ASSERT_NE(OpenHistory(), HistoryStatus::kFailed);
+    const std::vector<std::string> names = SoundFileNames(File());
+    EXPECT_EQ(NewestFirst(), names);
+    // Some whole number of choices (of the endless repetition) is done.
+    bool matches = false;
+    std::vector<std::string> expected;
+    for (int k = 0; k <= 4 * static_cast<int>(sequence.size()) && !matches; ++k) {
+      matches = names == expected;
+      const std::string next = Station(sequence[static_cast<std::size_t>(k) % sequence.size()]);
+      expected.erase(std::remove(expected.begin(), expected.end(), next), expected.end());
+      expected.insert(expected.begin(), next);
+      if (expected.size() > static_cast<std::size_t>(kHistoryEntries)) expected.pop_back();
+    }
+    EXPECT_TRUE(matches) << "a list no run of whole choices gives, newest " << (names.empty() ? "" : names.front());
   }
 }
 

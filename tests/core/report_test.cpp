@@ -3,6 +3,13 @@
 // TAVO_DATA_DIR), the route line and the kilometre lines on small data,
 // and the output file in UTF-8 and Shift_JIS.
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 #include <iconv.h>
 
 #include <filesystem>
@@ -374,6 +381,35 @@ TEST_F(ReportTest, AFileThatCannotBeWrittenShowsTheErrorBoxAndNothingElse) {
   EXPECT_FALSE(WriteResultFile(missingDir).ok);
   EXPECT_EQ(hooks_.errors.size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(missingDir));
+}
+
+// A write that fails part way (the file may not grow past its size limit
+// here) is reported, and the file keeps its earlier results and no part of
+// the new one.
+TEST_F(ReportTest, AFailedAppendIsReportedAndLeavesTheEarlierResultsWhole) {
+  SetJourney();
+  const std::string file = dir_.file("out.txt");
+  ASSERT_TRUE(WriteResultFile(file).ok);
+  const std::string before = test::ReadText(file);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{static_cast<rlim_t>(before.size() + 10), static_cast<rlim_t>(before.size() + 10)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const WriteResultOutcome w = WriteResultFile(file);
+    _exit(!w.ok && hooks_.errors.size() == 1 && hooks_.errors[0].caption == "計算結果出力エラー" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was not reported";
+  EXPECT_EQ(test::ReadText(file), before);
+  if (std::filesystem::exists("/dev/full")) {
+    EXPECT_FALSE(WriteResultFile("/dev/full").ok);
+    EXPECT_EQ(hooks_.errors.size(), 1u);
+  }
 }
 
 }  // namespace

@@ -268,6 +268,22 @@ TEST_F(SettingsTest, AFailedWriteLeavesTheFileAsItWas) {
   EXPECT_EQ(ReadText(Ini()), before);
 }
 
+// The new text goes to a temporary file that is then renamed over the old
+// one: the old file is never rewritten in place, so a reader holding it (a
+// second name for it here) sees the old text whole, never half of each.
+TEST_F(SettingsTest, TheFileIsReplacedByRenamingATemporaryFile) {
+  const std::string before = "[General]\nTop=1\n; comment\n";
+  WriteText(Ini(), before);
+  const std::string second = Ini() + ".old";
+  std::filesystem::create_hard_link(Ini(), second);
+  CurrentWindowPositions().Top = 50;
+  ASSERT_TRUE(WriteWindowPositions());
+  EXPECT_EQ(ReadText(second), before);
+  EXPECT_NE(ReadText(Ini()).find("Top=50"), std::string::npos);
+  EXPECT_EQ(std::filesystem::hard_link_count(Ini()), 1u);
+  EXPECT_FALSE(std::filesystem::exists(Ini() + ".tmp"));
+}
+
 TEST(IniFile, ValuesReadBackAsWritten) {
   TempDir dir;
   const std::string path = dir.file("tavo.ini");

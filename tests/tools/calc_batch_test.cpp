@@ -24,22 +24,33 @@ class CalcBatchTest : public ::testing::Test {
     if (!RealDataAvailable()) GTEST_SKIP() << "the compiled railway data set is not in " << RealDataDir();
   }
 
-  // The JSON lines of a batch, each checked to be one journey object.
+  // The JSON lines of a batch, each checked to be one journey object
+  // leading with the number of its input line.
   static std::vector<Json> Objects(const std::string& out) {
     std::vector<Json> objects;
+    std::vector<std::string> keys = JourneyKeys();
+    keys.insert(keys.begin(), "line");
     for (const std::string& line : SplitLines(out)) {
       const std::optional<Json> j = JsonReader::Parse(line);
       EXPECT_TRUE(j) << "not JSON: " << line;
       if (!j) continue;
       // A question adds itself as data.
-      std::vector<std::string> keys = JourneyKeys();
-      if (j->Keys().size() > keys.size()) keys.insert(keys.end(), {"question", "choices"});
-      EXPECT_EQ(j->Keys(), keys) << line;
+      std::vector<std::string> expected = keys;
+      if (j->Keys().size() > expected.size()) expected.insert(expected.end(), {"question", "choices"});
+      EXPECT_EQ(j->Keys(), expected) << line;
       objects.push_back(*j);
     }
     return objects;
   }
 };
+
+// A batch answer without its leading "line" key, as the journey alone
+// prints it.
+std::string WithoutLine(const std::string& answer) {
+  const std::size_t comma = answer.find(',');
+  if (answer.rfind("{\"line\":", 0) != 0 || comma == std::string::npos) return answer;
+  return "{" + answer.substr(comma + 1);
+}
 
 std::string Alone(const std::vector<std::string>& journey) {
   std::vector<std::string> args = journey;
@@ -67,8 +78,8 @@ TEST_F(CalcBatchTest, EachLineIsPricedAsIfItWereAlone) {
   ASSERT_EQ(objects.size(), 9u) << r.out;
   const std::vector<std::string> lines = SplitLines(r.out);
 
-  EXPECT_EQ(lines[0] + "\n", Alone({"札幌", "函館"}));
-  EXPECT_EQ(lines[1] + "\n", Alone({"東京", "大阪", "東海道線"}));
+  EXPECT_EQ(WithoutLine(lines[0]) + "\n", Alone({"札幌", "函館"}));
+  EXPECT_EQ(WithoutLine(lines[1]) + "\n", Alone({"東京", "大阪", "東海道線"}));
   EXPECT_EQ(objects[2]["message"].text.substr(0, std::string("発着駅候補\n着駅「おおくぼ」\n 1: ").size()),
             "発着駅候補\n着駅「おおくぼ」\n 1: ");
   EXPECT_EQ(objects[2]["choices"].items.size(), 3u);
@@ -76,10 +87,13 @@ TEST_F(CalcBatchTest, EachLineIsPricedAsIfItWereAlone) {
   EXPECT_EQ(objects[4]["message"].text, "発駅と着駅をタブで区切って与えてください");
   EXPECT_TRUE(objects[4]["from"].IsNull());
   EXPECT_EQ(objects[5]["message"].text, "再考  該当駅なし: 大坂");
-  EXPECT_EQ(lines[6] + "\n", Alone({"北千住", "綾瀬", "常磐線"}));
-  EXPECT_EQ(lines[7] + "\n", Alone({"東京", "高崎", "東北線:大宮", "高崎線"}));
-  // The same journey after all the others gives the same line.
-  EXPECT_EQ(lines[8], lines[1]);
+  EXPECT_EQ(WithoutLine(lines[6]) + "\n", Alone({"北千住", "綾瀬", "常磐線"}));
+  EXPECT_EQ(WithoutLine(lines[7]) + "\n", Alone({"東京", "高崎", "東北線:大宮", "高崎線"}));
+  // The same journey after all the others gives the same answer.
+  EXPECT_EQ(WithoutLine(lines[8]), WithoutLine(lines[1]));
+  // Each answer carries its input line; the blank line 3 has none.
+  const std::vector<long long> inputLines = {1, 2, 4, 5, 6, 7, 8, 9, 10};
+  for (std::size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(objects[i]["line"].number, inputLines[i]) << i;
   for (std::size_t i : {0, 1, 6, 7, 8}) EXPECT_TRUE(objects[i]["message"].IsNull()) << i;
 }
 
@@ -97,6 +111,53 @@ TEST_F(CalcBatchTest, AMissingBatchFileIsABadArgument) {
   const RunResult r = RunCalcOnRealData({"--batch", dir.file("none.tsv")});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_TRUE(r.out.empty());
+  // A directory in place of the file.
+  const RunResult d = RunCalcOnRealData({"--batch", dir.dir()});
+  EXPECT_EQ(d.exitCode, 2);
+  EXPECT_TRUE(d.out.empty());
+  EXPECT_EQ(d.err, "tavo-calc: 経路のファイル " + dir.dir() + " はディレクトリです\n");
+}
+
+// A line that cannot be read is answered by its own error line; the next
+// line is still its own journey.
+TEST_F(CalcBatchTest, EveryInputLineGetsItsOwnAnswer) {
+  const std::string input = std::string("東京") + '\0' + "\t大阪\n品川\t横浜\n" + "\xff\xfe\t大阪\n" +
+                            "\t\n" + "品川\t横浜";
+  const RunResult r = RunCalcOnRealData({"--batch", "-"}, input);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> lines = SplitLines(r.out);
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  EXPECT_EQ(lines[0],
+            "{\"line\":1,\"from\":null,\"to\":null,\"route_entered\":null,\"route\":null,\"km\":null,\"fares\":null,"
+            "\"validity_days\":null,\"notes\":[],\"message\":\"入力行に NUL 文字があります\"}");
+  EXPECT_EQ(WithoutLine(lines[1]) + "\n", Alone({"品川", "横浜"}));
+  EXPECT_EQ(lines[1].substr(0, 10), "{\"line\":2,");
+  EXPECT_EQ(lines[2],
+            "{\"line\":3,\"from\":null,\"to\":null,\"route_entered\":null,\"route\":null,\"km\":null,\"fares\":null,"
+            "\"validity_days\":null,\"notes\":[],\"message\":\"入力行が UTF-8 の文字列ではありません\"}");
+  // Line 4 is blank (a tab only): no answer. The last line has no line end.
+  EXPECT_EQ(WithoutLine(lines[3]), WithoutLine(lines[1]));
+  EXPECT_EQ(lines[3].substr(0, 10), "{\"line\":5,");
+}
+
+TEST_F(CalcBatchTest, ABatchStoppedEntirelyByDataErrorsFails) {
+  TempDir dir;
+  for (const auto& entry : std::filesystem::directory_iterator(RealDataDir()))
+    if (entry.path().filename().string().rfind("TAVO_", 0) == 0)
+      std::filesystem::copy_file(entry.path(), dir.path() / entry.path().filename());
+  // A set without its manifest whose connection table has lost every
+  // kilometre position: it loads, but no route can be followed in it.
+  std::filesystem::remove(dir.file("TAVO_MF.CSV"));
+  std::string cd = ReadText(dir.file("TAVO_CD.DAT"));
+  for (std::size_t at = 8; at + 8 <= cd.size(); at += 8) cd.replace(at + 4, 4, 4, '\0');
+  WriteText(dir.file("TAVO_CD.DAT"), cd);
+  WriteText(dir.file("journeys.tsv"), "東京\t大阪\t東海道線\n\n新宿\t立川\n");
+  const RunResult r = RunCalc({"--data", dir.dir(), "--batch", dir.file("journeys.tsv")});
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  const std::vector<Json> objects = Objects(r.out);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[1]["line"].number, 3);
+  EXPECT_NE(r.err.find("データエラーのため、どの経路も計算できませんでした。"), std::string::npos) << r.err;
 }
 
 // Journeys made from the data set: two stations of one line with that

@@ -79,6 +79,8 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
 
 // ---- a small JSON reader ------------------------------------------------------
 
+struct JsonMember;
+
 struct Json {
   enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject };
   Kind kind = Kind::kNull;
@@ -87,28 +89,42 @@ struct Json {
   std::string numberText;  // the number as written
   std::string text;        // a string, unescaped
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;  // in the order written
+  std::vector<JsonMember> members;  // in the order written
 
   bool IsNull() const { return kind == Kind::kNull; }
   // The member `key` of an object; nothing when there is none.
-  const Json* Find(std::string_view key) const {
-    for (const auto& [k, v] : members)
-      if (k == key) return &v;
-    return nullptr;
-  }
+  const Json* Find(std::string_view key) const;
   // The member `key`; a null value when there is none (the test then
   // fails on what it expected).
-  const Json& operator[](std::string_view key) const {
-    static const Json none;
-    const Json* v = Find(key);
-    return v ? *v : none;
-  }
-  std::vector<std::string> Keys() const {
-    std::vector<std::string> keys;
-    for (const auto& m : members) keys.push_back(m.first);
-    return keys;
-  }
+  const Json& operator[](std::string_view key) const;
+  std::vector<std::string> Keys() const;
 };
+
+// One member of an object (a type of its own rather than a pair, which
+// could not hold the Json that is still being declared).
+struct JsonMember {
+  JsonMember(std::string key, Json value) : first(std::move(key)), second(std::move(value)) {}
+  std::string first;
+  Json second;
+};
+
+inline const Json* Json::Find(std::string_view key) const {
+  for (const auto& [k, v] : members)
+    if (k == key) return &v;
+  return nullptr;
+}
+
+inline const Json& Json::operator[](std::string_view key) const {
+  static const Json none;
+  const Json* v = Find(key);
+  return v ? *v : none;
+}
+
+inline std::vector<std::string> Json::Keys() const {
+  std::vector<std::string> keys;
+  for (const auto& m : members) keys.push_back(m.first);
+  return keys;
+}
 
 class JsonReader {
  public:

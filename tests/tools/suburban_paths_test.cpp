@@ -86,7 +86,7 @@ TEST(SuburbanPaths, TiesAndMeasures) {
 TEST(SuburbanPaths, ExpansionRebuildsShortestLengthOnGrid) {
   const int w = 6, h = 5, n = w * h;
   std::vector<PathSegment> segments;
-  auto node = [w](int x, int y) { return y * w + x; };
+  auto node = [=](int x, int y) { return y * w + x; };
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       // Local-line style converted km on odd rows.

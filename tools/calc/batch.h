@@ -1,6 +1,10 @@
 // Batch pricing: one journey per input line (tab-separated FROM, TO and
-// route rows), one JSON line per journey. A refusal or a question is the
-// message of its own line; the batch always runs to its end.
+// route rows), one JSON line per journey, in input order, each leading
+// with "line": the number of the input line it answers. A refusal, a
+// question or an input line that cannot be read (a NUL byte, bytes that
+// are not UTF-8, no FROM and TO) is the message of its own line; the batch
+// always runs to its end. Blank lines are no journeys and get no answer
+// (the line numbers of the answers still count them).
 #pragma once
 
 #include <cstdio>
@@ -16,8 +20,9 @@ namespace tavo::calc {
 struct BlankLine {};
 
 // One input line (without its line end; a trailing CR is dropped). Empty
-// fields between the route rows are ignored. A line without FROM and TO
-// gives the text of the problem.
+// fields between the route rows are ignored. A line with a NUL byte, with
+// bytes that are not UTF-8 or without FROM and TO gives the text of the
+// problem.
 std::variant<JourneyInput, BlankLine, std::string> ParseBatchLine(std::string line);
 
 struct BatchOptions {
@@ -32,7 +37,11 @@ struct BatchResult {
   long long priced = 0;
   double seconds = 0;     // pricing only, from the first journey to the last: wall-clock time
   double cpuSeconds = 0;  // the same in processor time of this process
+  long long badLines = 0;    // lines answered with the problem of the line itself
+  long long dataFaults = 0;  // journeys the tables could not follow or price
   bool outputFailed = false;
+  bool readFailed = false;
+  bool answersFailed = false;  // the JSON lines could not all be written   // the input could not be read; nothing was priced
 };
 
 // Reads the journeys from `in` and writes the JSON lines to `out`.

@@ -1,6 +1,8 @@
 #include "calc_app.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <variant>
 
@@ -160,6 +162,11 @@ int RunMemoryJourneys(const Options& o, Calculator& calc) {
 }
 
 int RunBatchFile(const Options& o, Calculator& calc) {
+  std::error_code ec;
+  if (*o.batchFile != "-" && std::filesystem::is_directory(*o.batchFile, ec)) {
+    PrintError("経路のファイル " + *o.batchFile + " はディレクトリです");
+    return kExitBadArgument;
+  }
   std::FILE* in = *o.batchFile == "-" ? stdin : std::fopen(o.batchFile->c_str(), "rb");
   if (in == nullptr) {
     PrintError("経路のファイル " + *o.batchFile + " を開けません");
@@ -176,13 +183,26 @@ int RunBatchFile(const Options& o, Calculator& calc) {
   bo.autoRoute = o.journey.autoRoute;
   const BatchResult r = RunBatch(calc, in, stdout, bo);
   if (in != stdin) std::fclose(in);
+  if (r.readFailed) {
+    PrintError("経路のファイル " + *o.batchFile + " を読めません");
+    return kExitBadArgument;
+  }
   if (o.timing) {
     const auto rate = [&](double seconds) { return seconds > 0 ? static_cast<double>(r.journeys) / seconds : 0.0; };
     std::fprintf(stderr, "%s: %lld 件 (うち計算結果 %lld 件): 経過 %.3f 秒 (%.0f 件/秒), CPU %.3f 秒 (%.0f 件/秒)\n",
                  kProgram, r.journeys, r.priced, r.seconds, rate(r.seconds), r.cpuSeconds, rate(r.cpuSeconds));
   }
+  if (r.answersFailed) {
+    PrintError("計算結果を標準出力へ書き込めませんでした。");
+    return kExitDataError;
+  }
   if (r.outputFailed) {
     PrintError("出力先ファイル \"" + *o.outputFile + "\"へ書き込めなかった計算結果があります。");
+    return kExitDataError;
+  }
+  // The data set stopped every journey that could be read.
+  if (r.dataFaults > 0 && r.dataFaults + r.badLines == r.journeys) {
+    PrintError("データエラーのため、どの経路も計算できませんでした。");
     return kExitDataError;
   }
   return kExitOk;

@@ -69,9 +69,10 @@ std::string JourneyJson(const JourneyOutcome& outcome) {
   return out;
 }
 
-void AppendJourneyJson(std::string& out, const JourneyOutcome& outcome) {
+void AppendJourneyJson(std::string& out, const JourneyOutcome& outcome, long long inputLine) {
   JsonWriter w(out);
   w.BeginObject();
+  if (inputLine > 0) w.Key("line").Int(inputLine);
   w.Key("from").OptionalString(outcome.from);
   w.Key("to").OptionalString(outcome.to);
   const JourneyFigures* f = outcome.figures ? &*outcome.figures : nullptr;

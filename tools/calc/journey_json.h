@@ -19,7 +19,8 @@
 namespace tavo::calc {
 
 std::string JourneyJson(const JourneyOutcome& outcome);
-// The same, appended to `out` (without a line end).
-void AppendJourneyJson(std::string& out, const JourneyOutcome& outcome);
+// The same, appended to `out` (without a line end). A batch answer leads
+// with "line": the number (from 1) of the input line it answers.
+void AppendJourneyJson(std::string& out, const JourneyOutcome& outcome, long long inputLine = 0);
 
 }  // namespace tavo::calc

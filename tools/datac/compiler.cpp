@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "check.h"
+#include "data/manifest.h"
 #include "writers.h"
 
 namespace tavo::datac {
@@ -36,6 +39,9 @@ bool CompileDataSet(const std::string& sourceDir, Network* network, BuildInfo* i
     if (!output->files.count(name)) output->files[name] = std::string();
   }
   output->files["TAVO_LX.CSV"] = WriteLineExtras(*network, output->extraLineExtraRows);
+  // Last: the manifest describes every file written above, whichever
+  // writers produced them.
+  output->files[kManifestFile] = WriteManifest(output->files);
   return true;
 }
 
@@ -43,7 +49,14 @@ bool WriteDataSet(const std::string& outDir, const CompileOutput& output, std::s
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::create_directories(outDir, ec);
-  for (const auto& [name, bytes] : output.files) {
+  // The manifest goes in place last, so that a set left half written by
+  // an interrupted run is refused as mixed instead of being used.
+  std::vector<std::pair<std::string, const std::string*>> order;
+  for (const auto& [name, bytes] : output.files)
+    if (name != kManifestFile) order.emplace_back(name, &bytes);
+  if (auto m = output.files.find(kManifestFile); m != output.files.end()) order.emplace_back(m->first, &m->second);
+  for (const auto& [name, bytesOf] : order) {
+    const std::string& bytes = *bytesOf;
     fs::path path = fs::path(outDir) / name;
     fs::path temp = path;
     temp += ".tmp";

@@ -10,6 +10,7 @@
 #include "data/data_files.h"
 #include "data/fare_files.h"
 #include "data/line_extras.h"
+#include "data/manifest.h"
 #include "data/station_master.h"
 #include "data/suburban_network.h"
 #include "data/user_files.h"
@@ -39,13 +40,30 @@ DataStatus FindDataFiles(std::string_view directory) {
   return s;
 }
 
+// The files the calculations read later, checked now so that a damaged one
+// stops the program at start and not in the middle of a calculation: each
+// one present (all of them in a set with a manifest) is read whole.
+DataStatus CheckCalculationFiles(bool required) {
+  for (const char* name : {kSectionFareFile, kRouteFareFile, kSuburbanNetworkFile}) {
+    if (!required && !DataFileExists(DataFilePath(name))) continue;
+    const DataStatus s = name == std::string_view(kSectionFareFile) ? SectionFareRecords().status
+                         : name == std::string_view(kRouteFareFile) ? RouteFareRecords().status
+                                                                    : CheckSuburbanNetwork();
+    if (!s) return s;
+  }
+  return DataOk();
+}
+
 DataStatus LoadTables() {
+  const ManifestCheck manifest = CheckManifest(DataDirectory());
+  if (!manifest.status) return manifest.status;
   if (DataStatus s = LoadStationMaster(); !s) return s;
   if (DataStatus s = LoadConnectionKmTable(); !s) return s;
   BuildNameTables();
   if (DataStatus s = LoadStationIndex(); !s) return s;
   if (DataStatus s = LoadLineJunctionTable(); !s) return s;
-  return LoadLineExtras();
+  if (DataStatus s = LoadLineExtras(); !s) return s;
+  return CheckCalculationFiles(manifest.present);
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 // TAVO_SD.CSV, else the working directory (DataDirectory() empty). Then the
 // settings are read and the tables loaded in this order: station master,
 // connection kilometres, name tables, station index, line junctions, line
-// extras; finally the memory slots are reset. TAVO_SF.DAT, TAVO_JT.DAT and
-// TAVO_DKK.DAT are read later, by the calculations that need them.
+// extras; finally the memory slots are reset. Before the tables, a set that
+// carries a manifest (TAVO_MF.CSV, see data/manifest.h) is checked against
+// it, so that a damaged or mixed set is refused naming the file. After
+// them TAVO_SF.DAT, TAVO_JT.DAT and TAVO_DKK.DAT, which the calculations
+// use, are read and checked too (in a set without a manifest only those
+// present), so that their damage also shows at start.
 #pragma once
 
 #include <string>

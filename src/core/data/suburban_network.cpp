@@ -100,6 +100,14 @@ DataResult<SegmentRecord> ReadSegmentRecord(int number, const SuburbanAreaTable&
 
 DataResult<SegmentRecord> ReadSegmentRecord(int number) { return ReadSegmentRecord(number, SuburbanAreas()); }
 
+DataStatus CheckSuburbanNetwork() {
+  if (DataStatus s = EnsureLoaded(); !s) return s;
+  const long long matrix = PathMatrixWords(SuburbanAreas());
+  if (static_cast<long long>(Cache().file.size()) < matrix || Cache().file.trailingByte)
+    return DataFileNotReadable(DataFilePath(kSuburbanNetworkFile), "shorter than the path matrix");
+  return DataOk();
+}
+
 void ResetSuburbanNetwork() { Cache() = {}; }
 
 }  // namespace tavo

@@ -47,6 +47,10 @@ DataResult<std::int16_t> ReadPathEntry(int firstNode, int secondNode);  // areas
 DataResult<SegmentRecord> ReadSegmentRecord(int number, const SuburbanAreaTable& areas);
 DataResult<SegmentRecord> ReadSegmentRecord(int number);
 
+// Reads the file (when not read yet) and checks that it holds at least the
+// path matrix of the areas of TAVO_LX.CSV; the data-file error otherwise.
+DataStatus CheckSuburbanNetwork();
+
 // Forgets the file read (the next use reads it again).
 void ResetSuburbanNetwork();
 

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "app/settings.h"
 #include "data/data_files.h"
+#include "data/manifest.h"
 #include "entry/text_utils.h"
 
 namespace tavo {
@@ -134,6 +137,111 @@ void CloseFile() {
 bool Fail(std::string text) {
   History().error = std::move(text);
   return false;
+}
+
+// ---- the update journal ------------------------------------------------------
+//
+// An update changes up to five records. Before the first of them is
+// written, all the new records go to the journal TAVOHISW.JNL (written to a
+// temporary file and renamed, so it is there whole or not at all); the
+// journal is removed once every record is written. A run that stops in
+// between leaves the journal, and the next OpenHistory writes its records
+// again: the file then holds either the list before the update (no
+// journal) or the list after it.
+//
+// Journal layout: "TVHJ", the number of records k (8-bit), k x (record
+// number (8-bit), the record's 100 bytes), the CRC-32 of all that
+// (little-endian 32-bit).
+
+using JournalEntries = std::vector<std::pair<int, RawRecord>>;
+constexpr std::string_view kJournalMagic = "TVHJ";
+
+std::string JournalPath() { return DataFilePath(kHistoryJournalName); }
+
+bool WriteJournal(const JournalEntries& entries) {
+  HistoryFile& h = History();
+  if (h.writeBudget == 0) return false;
+  if (h.writeBudget > 0) --h.writeBudget;
+  std::string bytes(kJournalMagic);
+  bytes += static_cast<char>(entries.size());
+  for (const auto& [n, raw] : entries) {
+    bytes += static_cast<char>(n);
+    bytes.append(reinterpret_cast<const char*>(raw.data()), raw.size());
+  }
+  const std::uint32_t crc = Crc32(bytes);
+  for (int k = 0; k < 4; ++k) bytes += static_cast<char>((crc >> (8 * k)) & 0xFF);
+  const std::string path = JournalPath();
+  const std::string temp = path + ".tmp";
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = (std::fflush(f) == 0) && ok;
+  ok = (std::fclose(f) == 0) && ok;
+  std::error_code ec;
+  if (ok) std::filesystem::rename(temp, path, ec);
+  if (!ok || ec) {
+    std::filesystem::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+// The records of a whole journal; nothing when there is none or it is not
+// whole (then the update never began and the file holds the old list).
+std::optional<JournalEntries> ReadJournal() {
+  std::FILE* f = std::fopen(JournalPath().c_str(), "rb");
+  if (f == nullptr) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() < 8192) bytes.append(buffer, got);
+  std::fclose(f);
+  const std::size_t head = kJournalMagic.size() + 1;
+  if (bytes.size() < head + 4 || bytes.compare(0, kJournalMagic.size(), kJournalMagic) != 0) return std::nullopt;
+  const std::size_t k = static_cast<std::uint8_t>(bytes[kJournalMagic.size()]);
+  if (bytes.size() != head + k * (1 + kHistoryRecordBytes) + 4) return std::nullopt;
+  std::uint32_t crc = 0;
+  for (int i = 3; i >= 0; --i) crc = (crc << 8) | static_cast<std::uint8_t>(bytes[bytes.size() - 4 + static_cast<std::size_t>(i)]);
+  if (crc != Crc32(std::string_view(bytes).substr(0, bytes.size() - 4))) return std::nullopt;
+  JournalEntries entries;
+  for (std::size_t i = 0; i < k; ++i) {
+    const std::size_t at = head + i * (1 + kHistoryRecordBytes);
+    const int n = static_cast<std::uint8_t>(bytes[at]);
+    if (n >= kHistoryRecords) return std::nullopt;
+    RawRecord raw{};
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at + 1), kHistoryRecordBytes, raw.begin());
+    entries.emplace_back(n, raw);
+  }
+  return entries;
+}
+
+void RemoveJournal() {
+  std::error_code ec;
+  std::filesystem::remove(JournalPath(), ec);
+  std::filesystem::remove(JournalPath() + ".tmp", ec);
+}
+
+// Finishes an update that a stopped run left in its journal. True when
+// records were written again.
+bool ReplayJournal(const std::string& path) {
+  const std::optional<JournalEntries> entries = ReadJournal();
+  bool replayed = false;
+  if (entries && !entries->empty()) {
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    if (f == nullptr) f = std::fopen(path.c_str(), "w+b");
+    if (f == nullptr) return false;
+    bool ok = true;
+    for (const auto& [n, raw] : *entries) {
+      ok = ok && std::fseek(f, static_cast<long>(n) * kHistoryRecordBytes, SEEK_SET) == 0 &&
+           std::fwrite(raw.data(), 1, raw.size(), f) == raw.size();
+    }
+    ok = (std::fflush(f) == 0) && ok;
+    std::fclose(f);
+    if (!ok) return false;  // keep the journal for the next start
+    replayed = true;
+  }
+  RemoveJournal();
+  return replayed;
 }
 
 // ---- checking and rebuilding ----------------------------------------------
@@ -268,6 +376,13 @@ bool ReplaceWithList(const std::string& path, const std::vector<HistoryRecord>& 
 
 // ---- list operations on the open file --------------------------------------
 
+// The update is worked out on a copy of the records in memory; the records
+// it changes are then written through the journal.
+struct Update {
+  std::vector<RawRecord> records;
+  std::vector<int> changed;  // record numbers in the order first written
+};
+
 bool ReadRecord(int n, int count, HistoryRecord& r) {
   if (n < 0 || n >= count) return false;
   RawRecord raw{};
@@ -276,20 +391,47 @@ bool ReadRecord(int n, int count, HistoryRecord& r) {
   return true;
 }
 
-bool WriteRecord(int n, const HistoryRecord& r) {
-  return WriteRaw(History().file, n, Encode(r));
+bool ReadRecord(const Update& u, int n, HistoryRecord& r) {
+  if (n < 0 || n >= static_cast<int>(u.records.size())) return false;
+  r = Decode(u.records[static_cast<std::size_t>(n)]);
+  return true;
+}
+
+bool WriteRecord(Update& u, int n, const HistoryRecord& r) {
+  if (n < 0 || n > static_cast<int>(u.records.size()) || n >= kHistoryRecords) return false;
+  if (n == static_cast<int>(u.records.size())) u.records.emplace_back();
+  u.records[static_cast<std::size_t>(n)] = Encode(r);
+  if (std::find(u.changed.begin(), u.changed.end(), n) == u.changed.end()) u.changed.push_back(n);
+  return true;
+}
+
+bool Commit(const Update& u) {
+  if (u.changed.empty()) return true;
+  JournalEntries entries;
+  for (int n : u.changed) entries.emplace_back(n, u.records[static_cast<std::size_t>(n)]);
+  if (!WriteJournal(entries)) return false;
+  for (const auto& [n, raw] : entries)
+    if (!WriteRaw(History().file, n, raw)) return false;  // the journal finishes it at the next start
+  RemoveJournal();
+  return true;
 }
 
 bool AddToOpenHistory(const HistoryRecord& wanted) {
   const int count = RecordCount();
   if (count < 1 || count > kHistoryRecords) return false;
+  Update u;
+  for (int n = 0; n < count; ++n) {
+    RawRecord raw{};
+    if (!ReadRaw(History().file, n, raw)) return false;
+    u.records.push_back(raw);
+  }
 
   // 1. Search.
   int found = 0;
   HistoryRecord f;
   for (int n = 1; n < count && found == 0; ++n) {
     HistoryRecord r;
-    if (!ReadRecord(n, count, r)) return false;
+    if (!ReadRecord(u, n, r)) return false;
     if (SameStation(r, wanted)) {
       found = n;
       f = r;
@@ -307,37 +449,38 @@ bool AddToOpenHistory(const HistoryRecord& wanted) {
       target = count;
     } else {
       HistoryRecord header;
-      if (!ReadRecord(0, count, header)) return false;
+      if (!ReadRecord(u, 0, header)) return false;
       target = header.next;
-      if (target < 1 || !ReadRecord(target, count, unlinked)) return false;
+      if (target < 1 || !ReadRecord(u, target, unlinked)) return false;
     }
   }
 
   // 4. Unlink the found or reused record.
   if (!grows) {
     HistoryRecord r;
-    if (!ReadRecord(unlinked.next, count, r)) return false;
+    if (!ReadRecord(u, unlinked.next, r)) return false;
     r.prev = unlinked.prev;
-    if (!WriteRecord(unlinked.next, r)) return false;
-    if (!ReadRecord(unlinked.prev, count, r)) return false;
+    if (!WriteRecord(u, unlinked.next, r)) return false;
+    if (!ReadRecord(u, unlinked.prev, r)) return false;
     r.next = unlinked.next;
-    if (!WriteRecord(unlinked.prev, r)) return false;
+    if (!WriteRecord(u, unlinked.prev, r)) return false;
   }
 
   // 5. Link the target as the newest.
   HistoryRecord header;
-  if (!ReadRecord(0, count, header)) return false;
+  if (!ReadRecord(u, 0, header)) return false;
   const int old = header.prev;
   header.prev = static_cast<std::uint8_t>(target);
-  if (!WriteRecord(0, header)) return false;
+  if (!WriteRecord(u, 0, header)) return false;
   HistoryRecord oldRecord;
-  if (!ReadRecord(old, count, oldRecord)) return false;
+  if (!ReadRecord(u, old, oldRecord)) return false;
   oldRecord.next = static_cast<std::uint8_t>(target);
-  if (!WriteRecord(old, oldRecord)) return false;
+  if (!WriteRecord(u, old, oldRecord)) return false;
   HistoryRecord newest = found != 0 ? f : wanted;
   newest.next = 0;
   newest.prev = static_cast<std::uint8_t>(old);
-  return WriteRecord(target, newest);
+  if (!WriteRecord(u, target, newest)) return false;
+  return Commit(u);
 }
 
 }  // namespace
@@ -352,6 +495,7 @@ HistoryStatus OpenHistory() {
   h.writeBudget = -1;
   h.error.clear();
   h.path = HistoryPath();
+  const bool replayed = ReplayJournal(h.path);
 
   std::FILE* f = std::fopen(h.path.c_str(), "r+b");
   if (f == nullptr) {
@@ -393,7 +537,7 @@ HistoryStatus OpenHistory() {
   }
   if (bytes % kHistoryRecordBytes == 0 && whole <= kHistoryRecords && IsSoundList(all)) {
     h.file = f;
-    return HistoryStatus::kOk;
+    return replayed ? HistoryStatus::kRepaired : HistoryStatus::kOk;
   }
 
   std::fclose(f);
@@ -414,6 +558,7 @@ bool CloseHistory() {
   std::error_code ec;
   std::filesystem::remove(path, ec);
   if (ec) return Fail("履歴ファイル " + path + " を削除できません。");
+  RemoveJournal();
   return true;
 }
 

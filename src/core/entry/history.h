@@ -14,8 +14,12 @@
 //   68..99 8 x {line (8-bit), filler, operating position (signed 16-bit)}
 //
 // The file is opened once and kept open; AddToHistory updates it record by
-// record. Because an update is several record writes, OpenHistory checks
-// the file and rebuilds the list when it finds it damaged (see there).
+// record. Because an update is several record writes, the records an
+// update changes are first written whole to the journal TAVOHISW.JNL and
+// the journal removed after them; OpenHistory finishes an update that a
+// stopped run left in its journal, so the file holds the list before or
+// after each update, never half of one. OpenHistory also checks the file
+// and rebuilds the list when it finds it damaged (see there).
 // Input/output failures are returned as results, never thrown.
 #pragma once
 
@@ -28,6 +32,7 @@
 namespace tavo {
 
 inline constexpr const char* kHistoryFileName = "TAVOHISW.DAT";
+inline constexpr const char* kHistoryJournalName = "TAVOHISW.JNL";
 inline constexpr int kHistoryRecordBytes = 100;
 inline constexpr int kHistoryEntries = 20;                    // records 1..20
 inline constexpr int kHistoryRecords = kHistoryEntries + 1;   // with the header
@@ -48,7 +53,8 @@ enum class HistoryStatus {
 };
 
 // Opens TAVOHISW.DAT in DataDirectory(), creating it with a blank header
-// when it is missing. A file that is not a sound list is rebuilt before
+// when it is missing, after finishing an update left in the journal
+// (kRepaired then). A file that is not a sound list is rebuilt before
 // use: a length of 0 or not a multiple of 100 bytes, more than 21 records,
 // a header with a name, an entry with an empty or over-long name or
 // reading, links outside the file, links that do not pair up both ways, a
@@ -84,8 +90,9 @@ HistoryRecord ReadHistoryRecord(int n);
 HistoryRecord HistoryPrevious(std::uint8_t& cursor);
 HistoryRecord HistoryNext(std::uint8_t& cursor);
 
-// Fault injection for the tests: after `writes` more record writes every
-// further write fails, as if the program had stopped there (a negative
+// Fault injection for the tests: after `writes` more writes (the journal
+// of an update counts as one, then each record) every further write
+// fails, as if the program had stopped there (a negative
 // number lifts the limit). The limit is lifted by OpenHistory.
 void LimitHistoryWritesForTest(int writes);
 

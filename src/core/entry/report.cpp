@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "app/hooks.h"
@@ -262,12 +264,23 @@ WriteResultOutcome WriteResultFile(const std::string& fileName) {
     block = block.substr(0, first) + *rest;
   }
   if (fileName.empty()) return fail();
+  // Only appended to: the results already in the file are never touched.
+  // A block that could not be written whole is cut off again, so that the
+  // file never ends in half a result.
   std::FILE* f = std::fopen(fileName.c_str(), "ab");
   if (f == nullptr) return fail();
+  long before = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) before = std::ftell(f);
   bool ok = std::fwrite(block.data(), 1, block.size(), f) == block.size();
   if (std::fflush(f) != 0) ok = false;
   if (std::fclose(f) != 0) ok = false;
-  if (!ok) return fail();
+  if (!ok) {
+    std::error_code ec;
+    if (before >= 0 && std::filesystem::is_regular_file(fileName, ec) &&
+        std::filesystem::file_size(fileName, ec) > static_cast<std::uintmax_t>(before))
+      std::filesystem::resize_file(fileName, static_cast<std::uintmax_t>(before), ec);
+    return fail();
+  }
   return {true, fileName + "へ計算結果を出力しました。"};
 }
 

@@ -1,0 +1,237 @@
+#include "data/manifest.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace tavo {
+namespace {
+
+constexpr std::string_view kMagic = "TAVO-MANIFEST,1";
+// A manifest larger than this is not one.
+constexpr std::size_t kMaxManifestBytes = 1 << 20;
+
+const std::array<std::uint32_t, 256>& CrcTable() {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  return table;
+}
+
+std::string Hex(std::uint64_t value, int digits) {
+  std::string out(static_cast<std::size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0; --i) {
+    out[static_cast<std::size_t>(i)] = "0123456789abcdef"[value & 0xF];
+    value >>= 4;
+  }
+  return out;
+}
+
+// FNV-1a over the file lines: the set's version.
+std::string Digest(std::string_view text) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return Hex(h, 16);
+}
+
+std::optional<std::string> ReadWhole(const std::string& path, std::size_t limit) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > limit) return std::nullopt;
+  }
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = text.find(separator, start);
+    parts.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    if (at == std::string_view::npos) break;
+    start = at + 1;
+  }
+  return parts;
+}
+
+template <class T>
+std::optional<T> Number(std::string_view text, int base = 10) {
+  T value{};
+  if (text.empty()) return std::nullopt;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+struct Entry {
+  std::string name;
+  std::uint64_t bytes = 0;
+  long long records = 0;
+  std::uint32_t crc = 0;
+};
+
+std::string FileLine(const std::string& name, std::string_view bytes) {
+  return "file," + name + "," + std::to_string(bytes.size()) + "," +
+         std::to_string(ManifestRecordCount(name, bytes)) + "," + Hex(Crc32(bytes), 8) + "\n";
+}
+
+// A file name the loader may open: no separators, nothing that steps out
+// of the data directory.
+bool PlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name)
+    if (c == '/' || c == '\\' || c == '\0' || static_cast<unsigned char>(c) < 0x20) return false;
+  return true;
+}
+
+}  // namespace
+
+std::uint32_t Crc32(std::string_view bytes) {
+  const auto& table = CrcTable();
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+long long ManifestRecordCount(std::string_view fileName, std::string_view bytes) {
+  if (EndsWith(fileName, ".CSV")) {
+    long long lines = 0;
+    for (char c : bytes) lines += c == '\n';
+    if (!bytes.empty() && bytes.back() != '\n') ++lines;
+    return lines;
+  }
+  return static_cast<long long>((bytes.size() + 1) / 2);
+}
+
+std::string WriteManifest(const std::map<std::string, std::string>& files) {
+  std::string entries;
+  for (const auto& [name, bytes] : files)
+    if (name != kManifestFile) entries += FileLine(name, bytes);
+  std::string text = std::string(kMagic) + "\n";
+  text += "dataset," + Digest(entries) + "\n";
+  text += "era," + std::string(kTariffEraFirstDay) + "," + std::string(kTariffEraLastDay) + "\n";
+  text += entries;
+  text += "end," + Hex(Crc32(text), 8) + "\n";
+  return text;
+}
+
+ManifestCheck CheckManifest(const std::string& directory) {
+  ManifestCheck check;
+  const std::string manifestPath = directory + kManifestFile;
+  {
+    std::ifstream probe(manifestPath, std::ios::binary);
+    if (!probe) return check;
+  }
+  check.present = true;
+  const auto invalid = [&](std::string detail) {
+    check.status = DataFileInvalid(manifestPath, std::move(detail));
+    return check;
+  };
+  const std::optional<std::string> text = ReadWhole(manifestPath, kMaxManifestBytes);
+  if (!text) {
+    check.status = DataFileNotReadable(manifestPath, "manifest unreadable or too large");
+    return check;
+  }
+  // The end line and the checksum of everything before it.
+  if (text->empty() || text->back() != '\n') return invalid("manifest does not end with a line end");
+  const std::size_t lastStart = text->rfind('\n', text->size() - 2);
+  const std::size_t bodyEnd = lastStart == std::string::npos ? 0 : lastStart + 1;
+  const std::string_view body(text->data(), bodyEnd);
+  const std::string_view endLine(text->data() + bodyEnd, text->size() - bodyEnd - 1);
+  const std::vector<std::string_view> endFields = Split(endLine, ',');
+  if (endFields.size() != 2 || endFields[0] != "end") return invalid("manifest has no end line");
+  const auto endCrc = Number<std::uint32_t>(endFields[1], 16);
+  if (!endCrc || endFields[1].size() != 8 || *endCrc != Crc32(body)) return invalid("manifest checksum differs");
+
+  std::vector<std::string_view> lines = Split(body.substr(0, body.size() - (body.empty() ? 0 : 1)), '\n');
+  if (lines.size() < 3 || lines[0] != kMagic) return invalid("not a manifest of this format");
+  std::string version;
+  bool eraSeen = false;
+  std::vector<Entry> entries;
+  std::string entryText;
+  std::set<std::string, std::less<>> names;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string_view> f = Split(lines[i], ',');
+    if (f[0] == "dataset" && f.size() == 2 && version.empty()) {
+      version = std::string(f[1]);
+    } else if (f[0] == "era" && f.size() == 3 && !eraSeen) {
+      eraSeen = true;
+      if (f[1] != kTariffEraFirstDay || f[2] != kTariffEraLastDay)
+        return invalid("data set of the tariff era " + std::string(f[1]) + ".." + std::string(f[2]));
+    } else if (f[0] == "file" && f.size() == 5) {
+      Entry e;
+      e.name = std::string(f[1]);
+      const auto bytes = Number<std::uint64_t>(f[2]);
+      const auto records = Number<long long>(f[3]);
+      const auto crc = Number<std::uint32_t>(f[4], 16);
+      if (!PlainFileName(e.name) || e.name == kManifestFile || !bytes || !records || !crc || f[4].size() != 8 ||
+          !names.insert(e.name).second)
+        return invalid("bad file line " + std::to_string(i + 1));
+      e.bytes = *bytes;
+      e.records = *records;
+      e.crc = *crc;
+      entries.push_back(std::move(e));
+      entryText += std::string(lines[i]) + "\n";
+    } else {
+      return invalid("unexpected line " + std::to_string(i + 1));
+    }
+  }
+  if (!eraSeen) return invalid("no tariff era");
+  if (version != Digest(entryText)) return invalid("data set version does not match its files");
+  for (const char* required : kManifestRequiredFiles)
+    if (!names.count(required)) return invalid(std::string("does not list ") + required);
+
+  for (const Entry& e : entries) {
+    const std::string path = directory + e.name;
+    const std::optional<std::string> bytes = ReadWhole(path, static_cast<std::size_t>(e.bytes));
+    if (!bytes) {
+      std::ifstream probe(path, std::ios::binary);
+      if (!probe) {
+        check.status = DataFileNotReadable(path, "listed in the manifest but missing");
+      } else {
+        check.status = DataFileInvalid(path, "larger than the manifest says (" + std::to_string(e.bytes) + " bytes)");
+      }
+      return check;
+    }
+    std::string detail;
+    if (bytes->size() != e.bytes) {
+      detail = std::to_string(bytes->size()) + " bytes, the manifest says " + std::to_string(e.bytes);
+    } else if (ManifestRecordCount(e.name, *bytes) != e.records) {
+      detail = std::to_string(ManifestRecordCount(e.name, *bytes)) + " records, the manifest says " +
+               std::to_string(e.records);
+    } else if (Crc32(*bytes) != e.crc) {
+      detail = "checksum " + Hex(Crc32(*bytes), 8) + ", the manifest says " + Hex(e.crc, 8);
+    }
+    if (!detail.empty()) {
+      check.status = DataFileInvalid(path, detail);
+      return check;
+    }
+  }
+  check.version = version;
+  return check;
+}
+
+}  // namespace tavo
