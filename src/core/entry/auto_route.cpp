@@ -307,7 +307,10 @@ class Searcher {
     int bestState = 0;
     while (!heap.empty()) {
       std::pop_heap(heap.begin(), heap.end(), std::greater<Item>());
-      const auto [d, state] = heap.back();
+      // Plain copies, not a structured binding: the relaxation lambda below
+      // captures them.
+      const Cost d = heap.back().first;
+      const int state = heap.back().second;
       heap.pop_back();
       if (d != dist_[At(state)]) continue;
       if (d >= best) break;
