@@ -50,7 +50,7 @@ MemoryWindow::MemoryWindow(QWidget* parent, MemoryResultWindow* results) : QDial
   list_->setHeaderLabels({QStringLiteral("No."), QString::fromUtf8("発駅"), QString::fromUtf8("着駅"),
                           QString::fromUtf8("経由"), QString::fromUtf8("片道運賃"), QString::fromUtf8("有効"),
                           QStringLiteral("fm")});
-  const int widths[kColumns] = {72, 96, 96, 200, 80, 48, 0};
+  const int widths[kColumns] = {100, 116, 116, 132, 80, 48, 0};
   for (int c = 0; c < kColumns; ++c) list_->setColumnWidth(c, widths[c]);
   list_->setColumnHidden(kKind, true);
   list_->headerItem()->setTextAlignment(kFare, Qt::AlignRight | Qt::AlignVCenter);
