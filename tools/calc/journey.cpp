@@ -9,6 +9,7 @@
 #include "engine/calc_fare.h"
 #include "engine/city_zones.h"
 #include "engine/records.h"
+#include "entry/calc_snapshot.h"
 #include "engine/suburban.h"
 #include "entry/complete_route.h"
 #include "entry/line_entry.h"
@@ -234,21 +235,8 @@ JourneyOutcome Calculator::Run(const JourneyInput& journey, std::vector<int> pic
 }
 
 void Calculator::PriceShortestRoute(JourneyOutcome& out) {
-  EngineState& engine = Engine();
-  const RouteRecord route = engine.route;
-  const datamixhoi result = engine.result;
-  const auto buffers = engine.buffers;
-  const CityZoneStateData zones = CityZoneState();
-  const SuburbanStateData suburban = SuburbanState();
-  const CompletionStateData completion = Completion();
-  auto putBack = [&] {
-    engine.route = route;
-    engine.result = result;
-    engine.buffers = buffers;
-    CityZoneState() = zones;
-    SuburbanState() = suburban;
-    Completion() = completion;
-  };
+  const CalculationSnapshot saved = CalculationSnapshot::Take();
+  auto putBack = [&] { saved.Restore(); };
 
   // As the recalculation key does: the route becomes the one offered and
   // is completed and priced again.

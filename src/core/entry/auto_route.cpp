@@ -20,6 +20,7 @@
 #include "engine/city_zones.h"
 #include "engine/records.h"
 #include "engine/suburban.h"
+#include "entry/calc_snapshot.h"
 #include "entry/complete_route.h"
 
 namespace tavo {
@@ -538,26 +539,6 @@ class RouteFinder {
 
 // ---- pricing a candidate --------------------------------------------------------------
 
-// Everything a calculation changes, put back after the search.
-struct SavedState {
-  RouteRecord route;
-  datamixhoi result;
-  std::array<RouteRecord, kRouteBuffers + 1> buffers;
-  CityZoneStateData zones;
-  SuburbanStateData suburban;
-  CompletionStateData completion;
-  static SavedState Take() {
-    return {CurrentRoute(), CurrentResult(), Engine().buffers, CityZoneState(), SuburbanState(), Completion()};
-  }
-  void Restore() const {
-    CurrentRoute() = route;
-    CurrentResult() = result;
-    Engine().buffers = buffers;
-    CityZoneState() = zones;
-    SuburbanState() = suburban;
-    Completion() = completion;
-  }
-};
 
 // Hooks that keep every question and message away from the user while
 // candidates are tried; a question takes its first entry.
@@ -583,7 +564,7 @@ struct Priced {
   AutoRouteCandidate candidate;
 };
 
-Priced PriceRows(const SavedState& saved, const Path& path, QuietHooks& quiet) {
+Priced PriceRows(const CalculationSnapshot& saved, const Path& path, QuietHooks& quiet) {
   Priced out;
   saved.Restore();
   RouteRecord& r = CurrentRoute();
@@ -630,7 +611,7 @@ struct Explored {
 // the route it comes from, which it cannot be shorter than, and is looked
 // for only when it comes first; so only the routes needed are searched.
 // Stops after `wanted` accepted routes or the limits.
-Explored Explore(RouteFinder& finder, const Network& net, const SavedState& saved, QuietHooks& quiet, int wanted,
+Explored Explore(RouteFinder& finder, const Network& net, const CalculationSnapshot& saved, QuietHooks& quiet, int wanted,
                  int pricingLimit, int searchLimit, Measure m) {
   Explored ex;
   struct Entry {
@@ -787,7 +768,7 @@ AutoRouteResult SearchAutoRoute(const AutoRouteOptions& options) {
     }
   }
 
-  const SavedState saved = SavedState::Take();
+  const CalculationSnapshot saved = CalculationSnapshot::Take();
   QuietHooks quiet;
   Explored found;
   {
