@@ -159,6 +159,13 @@ TEST_F(CalcFareClassesTest, RoutesRunningOverThemselvesAreRefusedInBothDirection
       // Past the arrival and back to it, and the mirror: past the departure.
       {"東京", "品川", "東海道線:川崎", "南武線:武蔵小杉", "東海道線(品川-鶴見)"},
       {"品川", "東京", "東海道線(品川-鶴見):武蔵小杉", "南武線:川崎", "東海道線"},
+      // Back along the 大船渡線 over a row that goes nowhere (気仙沼線 entered
+      // and left at 気仙沼): dropping that row must not merge the two
+      // 大船渡線 rows into nothing (it priced 10,340 yen as if by 東北線).
+      {"新青森", "赤羽", "東北新幹線:一ノ関", "大船渡線:気仙沼", "気仙沼線:気仙沼", "大船渡線:一ノ関", "東北線"},
+      {"赤羽", "新青森", "東北線:一ノ関", "大船渡線:気仙沼", "気仙沼線:気仙沼", "大船渡線:一ノ関", "東北新幹線"},
+      {"新青森", "赤羽", "東北新幹線:一ノ関", "大船渡線:気仙沼", "気仙沼線:気仙沼", "大船渡線:一ノ関", "東北線:日暮里",
+       "東北線(尾久経由)"},
       // A loop of many rows.
       loop,
   };
