@@ -244,6 +244,45 @@ TEST_F(CalcFareClassesTest, SpecialFaresAndJourneysInsideTheirSections) {
   CheckJourneys(journeys, PricedJson);
 }
 
+// Special sections known by name whose fare the data set lacks: the journey
+// is priced by distance and says so, in the text report and in the JSON.
+TEST_F(CalcFareClassesTest, SpecialSectionsWithoutAKnownFareSayTheFareIsTheDistanceFare) {
+  struct Case {
+    std::vector<std::string> args;
+    bool noted;
+  };
+  const std::vector<Case> cases = {
+      // Between the ends, both ways, on one line and over several lines.
+      {{"大阪", "神戸", "東海道線"}, true},
+      {{"神戸", "大阪", "東海道線"}, true},
+      {{"京都", "奈良", "奈良線:木津", "関西線"}, true},
+      {{"東京", "西船橋", "総武線"}, true},
+      {{"拝島", "新宿", "青梅線:立川", "中央線"}, true},
+      {{"日暮里", "成田", "常磐線:我孫子", "成田線(我孫子-成田)"}, true},
+      // Inside a section of one line (元町–神戸 inside 大阪–神戸).
+      {{"元町", "神戸", "東海道線"}, true},
+      // A journey with a known special fare, inside one, or in no section.
+      {{"京都", "大阪", "東海道線"}, false},
+      {{"京都", "新大阪", "東海道線"}, false},
+      {{"東京", "大阪", "東海道線"}, false},
+      // Between the ends of a section over a route of more rows than the section's.
+      {{"大阪", "神戸", "東海道線:尼崎", "福知山線:谷川", "加古川線:加古川", "山陽線"}, false},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const RunResult text = RunCalcOnRealData(c.args);
+    const Json j = JourneyJson(c.args, false);
+    if (!j["message"].IsNull()) {
+      EXPECT_FALSE(c.noted) << j["message"].text;
+      continue;
+    }
+    EXPECT_EQ(j["special_fare_unknown"].boolean, c.noted);
+    EXPECT_EQ(text.out.find("特定区間運賃が定められていますが") != std::string::npos, c.noted) << text.out;
+  }
+}
+
 // ---- IC fares at the edges of the areas --------------------------------------------------
 
 TEST_F(CalcFareClassesTest, IcFaresInsideOneAreaOnlyAndTheTariffNamed) {
