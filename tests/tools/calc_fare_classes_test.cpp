@@ -296,6 +296,23 @@ TEST_F(CalcFareClassesTest, IcFaresInsideOneAreaOnlyAndTheTariffNamed) {
   };
   CheckJourneys(journeys, PricedJson);
 
+  // At the edges of the areas: an IC fare where both ends lie in one area,
+  // none where one end lies beyond it. No published fare of these journeys
+  // was at hand: the figures are those of the era's tables (the IC fare the
+  // fare without tax, with tax to the yen); what is checked is whether the
+  // IC fare is there.
+  const std::vector<Journey> edges = {
+      // 首都圏 to 長野 (信越線 篠ノ井–長野, spring 2025): 62.7 km 幹線.
+      {{"松本", "長野", "篠ノ井線:篠ノ井", "信越線(篠ノ井-長野)"}, 1170, 1166, "era tables, not a published fare"},
+      // 穂高 is the area's last station on the 大糸線; 信濃大町 lies beyond.
+      {{"長野", "穂高", "信越線(篠ノ井-長野):篠ノ井", "篠ノ井線:松本", "大糸線"}, 1520, 1518, "era tables, not a published fare"},
+      {{"長野", "信濃大町", "信越線(篠ノ井-長野):篠ノ井", "篠ノ井線:松本", "大糸線"}, 1980, 0, "era tables, not a published fare"},
+      // 仙台 area: 左沢線 to 寒河江 (2024-03-16); 羽前高松 lies beyond.
+      {{"山形", "寒河江", "奥羽線:北山形", "左沢線"}, 330, 330, "era tables, not a published fare"},
+      {{"山形", "羽前高松", "奥羽線:北山形", "左沢線"}, 420, 0, "era tables, not a published fare"},
+  };
+  CheckJourneys(edges, PricedJson);
+
   const Json j = PricedJson({"東京", "立川", "中央線"});
   EXPECT_EQ(j["tariff"]["from"].text, "2025-04-01");
   EXPECT_EQ(j["tariff"]["until"].text, "2026-03-13");
