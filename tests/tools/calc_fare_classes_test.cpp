@@ -240,6 +240,14 @@ TEST_F(CalcFareClassesTest, SpecialFaresAndJourneysInsideTheirSections) {
       {{"新宿", "八王子", "中央線"}, 500, 492, "news.livedoor.com/article/detail/30645030"},
       {{"新宿", "高尾", "中央線"}, 580, 571, "news.livedoor.com/article/detail/30645030"},
       {{"品川", "横浜", "東海道線"}, 310, 303, "news.livedoor.com/article/detail/30696554"},
+      // Inside sections over several lines, along the section's route: at
+      // most the section's fare (大井町→逗子 by distance 830, 北千住→成田 990).
+      {{"大井町", "逗子", "東海道線:大船", "横須賀線"}, 740, 736, "livedoor 30696554 (品川–逗子), 内方調整"},
+      {{"北千住", "成田", "常磐線:我孫子", "成田線(我孫子-成田)"}, 940, 935, "livedoor 30657653 (上野–成田), 内方調整"},
+      {{"鶯谷", "成田", "東北線:日暮里", "常磐線:我孫子", "成田線(我孫子-成田)"}, 940, 935,
+       "livedoor 30657653 (上野–成田), 内方調整"},
+      // 恵比寿 lies outside 渋谷–吉祥寺: the distance fare (電車特定区間).
+      {{"恵比寿", "吉祥寺", "山手線:新宿", "中央線"}, 320, 318, "era tables, not a published fare"},
   };
   CheckJourneys(journeys, PricedJson);
 }
@@ -258,13 +266,16 @@ TEST_F(CalcFareClassesTest, SpecialSectionsWithoutAKnownFareSayTheFareIsTheDista
       {{"京都", "奈良", "奈良線:木津", "関西線"}, true},
       {{"東京", "西船橋", "総武線"}, true},
       {{"拝島", "新宿", "青梅線:立川", "中央線"}, true},
-      {{"日暮里", "成田", "常磐線:我孫子", "成田線(我孫子-成田)"}, true},
+      {{"新橋", "逗子", "東海道線:大船", "横須賀線"}, true},
       // Inside a section of one line (元町–神戸 inside 大阪–神戸).
       {{"元町", "神戸", "東海道線"}, true},
       // A journey with a known special fare, inside one, or in no section.
       {{"京都", "大阪", "東海道線"}, false},
       {{"京都", "新大阪", "東海道線"}, false},
       {{"東京", "大阪", "東海道線"}, false},
+      // 日暮里–成田 has a fare of its own that is not known, but it lies inside
+      // 上野–成田, whose fare holds it (内方調整): a special fare is shown.
+      {{"日暮里", "成田", "常磐線:我孫子", "成田線(我孫子-成田)"}, false},
       // Between the ends of a section over a route of more rows than the section's.
       {{"大阪", "神戸", "東海道線:尼崎", "福知山線:谷川", "加古川線:加古川", "山陽線"}, false},
   };
