@@ -115,7 +115,9 @@ shot 'メモリ計算結果' memory-result.png
 press Escape
 press Escape
 press Escape
-# The debug window (Ctrl+Shift+D in the main window).
+# The debug window (Ctrl+Shift+D in the main window). Without a window
+# manager the closed result window leaves no window with the input focus.
+focus "$MAIN_TITLE"
 press ctrl+shift+d
 shot 'Debug Window' debug-window.png || echo "the debug window did not appear" >&2
 sleep 0.3

@@ -87,7 +87,9 @@ DebugWindow::DebugWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   tables_[0] = Table(this, "SgdSdtS", 9, {13, 80, 80}, 8, 128, 130);
   tables_[1] = Table(this, "SgdSdtD", 9, {13, 80, 80}, 248, 128, 130);
   tables_[2] = Table(this, "SgdV", kMaxRouteRows, {25, 58, 58}, 8, 264, 96);
-  tables_[3] = Table(this, "SgdLs", kMaxSections, {23, 58, 58, 58}, 248, 264, 96);
+  // Narrower name columns than the route rows, so that the switch beside the
+  // table stays inside the window's fixed width.
+  tables_[3] = Table(this, "SgdLs", kMaxSections, {23, 52, 52, 52}, 248, 264, 96);
   const char* boxNames[4] = {"CbxSdtS", "CbxSdtD", "CbxV", "CbxLs"};
   for (int i = 0; i < 4; ++i) {
     boxes_[i] = new QCheckBox(QStringLiteral("#"), this);

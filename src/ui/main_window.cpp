@@ -575,6 +575,12 @@ void MainWindow::Calculate() {
   o.ssTaneki = taneki_[kDeparture]->isChecked();
   o.dsTaneki = taneki_[kArrival]->isChecked();
   const CompleteRouteOutcome out = CompleteRoute(o);
+  if (out.dataFault) {
+    // The data-file error has been shown: the installation is damaged and
+    // the program ends with exit code 1, as at start.
+    QCoreApplication::exit(1);
+    return;
+  }
   AfterCalculation(out);
   Q_EMIT calculated(out);
 }

@@ -251,5 +251,26 @@ TEST_F(CalcQuestionsTest, ABrokenDataFileExits1) {
   EXPECT_NE(r.err.find("データファイルエラー"), std::string::npos) << r.err;
 }
 
+TEST_F(CalcQuestionsTest, ASuburbanNetworkThatCannotBeReadIsADataErrorNotAMissingOffer) {
+  // A set without its manifest (nothing at start says what it should
+  // hold) that has lost the suburban network: a journey inside a suburban
+  // section needs it for the shortest route and ends with the data-file
+  // error; a journey outside every section does not read it.
+  TempDir copy;
+  for (const auto& entry : std::filesystem::directory_iterator(RealDataDir()))
+    if (entry.path().filename().string().rfind("TAVO_", 0) == 0)
+      std::filesystem::copy_file(entry.path(), copy.path() / entry.path().filename());
+  std::filesystem::remove(copy.path() / "TAVO_MF.CSV");
+  std::filesystem::remove(copy.path() / "TAVO_DKK.DAT");
+  RunResult r = RunCalc({"--data", copy.dir(), "新宿", "川崎", "山手線:品川", "東海道線"});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_TRUE(r.out.empty()) << r.out;
+  EXPECT_NE(r.err.find("データファイル \"" + copy.file("TAVO_DKK.DAT") + "\"を開けませんでした。"), std::string::npos)
+      << r.err;
+  r = RunCalc({"--data", copy.dir(), "東京", "岡山", "東海道線:神戸", "山陽線"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("普通片道運賃"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace tavo::test

@@ -341,6 +341,37 @@ class MemoryWindowsTest : public QObject {
     QCOMPARE(CurrentRoute().nov, 0);
     QCOMPARE(CurrentResult().validityDays, std::int16_t{-1});
     QVERIFY(SlotHoldsResult(3));  // the memory is kept
+
+    // A double click on memory 3: the list closes, the journey is loaded
+    // and calculated at once, without a key in the main window.
+    bool reloaded = false;
+    {
+      WindowAnswer again(p.program.app().resultWindow(), [&](QWidget* m) {
+        Activate(m);
+        reloaded = true;
+        QCOMPARE(p.main()->stationEdit(MainWindow::kDeparture)->text(), QString::fromUtf8("[区]東京都区内"));
+        QVERIFY(Memo(m).contains(QString::fromUtf8("8910円")));
+        KeyTo(Find<QPlainTextEdit>(m, "MemResult"), Qt::Key_Escape);
+      });
+      {
+        WindowAnswer list(p.program.app().memoryWindow(), [&](QWidget* l) {
+          auto* tree = Find<QTreeWidget>(l, "LsvMemory");
+          Activate(l);
+          const QRect cell = tree->visualItemRect(tree->topLevelItem(2));
+          // A double click as the window system delivers it: a click,
+          // then the second press that arrives as the double click.
+          QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+          QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+          QTRY_VERIFY(!l->isVisible());
+        });
+        Activate(p.main());
+        Key(Qt::Key_M, Qt::AltModifier);
+        QTRY_VERIFY(list.answered());
+      }
+      QTRY_VERIFY(again.answered());
+    }
+    QVERIFY(reloaded);
+    QCOMPARE(CurrentResultAction(), ResultAction::kBack);
   }
 
   // Other keys ask whether to end: No leaves the window open.

@@ -220,7 +220,7 @@ JourneyOutcome Calculator::Run(const JourneyInput& journey, std::vector<int> pic
   const CompleteRouteOutcome done = CompleteRoute();
   if (QuestionPending(out)) return finish();
   if (!done.reported) {
-    if (done.message == kRouteDataMessage || done.message == kFareDataMessage) {
+    if (done.dataFault || done.message == kRouteDataMessage || done.message == kFareDataMessage) {
       out.status = JourneyStatus::kDataFault;
       out.message = done.message;
     } else {

@@ -19,6 +19,9 @@ struct CalcOutcome {
   bool ok = true;
   std::string message;
   int cell = 0;  // 0 = no cell
+  // Refused because a data file cannot be read: the data-file error, which
+  // ends the program, not a refusal of the route.
+  bool dataFault = false;
   explicit operator bool() const { return ok; }
 };
 

@@ -525,6 +525,8 @@ ShortestRouteResult FindShortestRoute(LineCode depLine, KmTenths depPos, LineCod
       std::string text = p.status.text;
       if (!p.status.detail.empty()) text += (text.empty() ? "" : " ") + p.status.detail;
       Refuse(result, text);
+      result.dataFault = true;
+      result.message = p.status.text;
       return result;
     }
     if (!p.value.exists) continue;

@@ -86,6 +86,10 @@ struct SuburbanEnd {
 struct ShortestRouteResult {
   bool ok = false;           // false: the search was refused (see message)
   std::string message;       // why it was refused
+  // The refusal is the network file that cannot be opened or read: the
+  // data-file error (message holds its text), not a journey outside the
+  // sections.
+  bool dataFault = false;
   bool found = false;        // a candidate existed
   KmTenths km = 0;           // operating km of the route found
   std::int32_t fare = kNoShortestRouteFare;  // 10-yen units

@@ -7,6 +7,7 @@
 
 #include "app/hooks.h"
 #include "data/connection_tables.h"
+#include "data/data_status.h"
 #include "data/route_sections.h"
 #include "data/station_master.h"
 #include "engine/analyse.h"
@@ -1010,6 +1011,11 @@ CompleteRouteOutcome CompleteRoute(const CompleteRouteOptions& options) {
           Hooks().ResultClear();
           Hooks().SetMessage(priced.message);
           c.state = CalcState::Rejected;
+          if (priced.dataFault) {
+            Hooks().ErrorBox(kDataFileErrorCaption, priced.message);
+            out.dataFault = true;
+            break;
+          }
         }
       }
     }

@@ -94,6 +94,10 @@ struct CompleteRouteOutcome {
   std::string message;    // the message line as left (empty when cleared)
   int cursorCell = 0;     // the route grid cell the cursor is on
   std::string report;     // the result text written (lines ended by "\n")
+  // A data file could not be read during the calculation: the data-file
+  // error has been shown (Hooks().ErrorBox) and the program is to end with
+  // exit code 1; message holds the error's text.
+  bool dataFault = false;
 };
 
 // The calculation command for the current route. Stops at once, asking

@@ -117,16 +117,22 @@ const RouteRecord& RouteAsEntered() {
   return CurrentRoute();
 }
 
-void AddSuburbanAlternative() {
+CalcOutcome AddSuburbanAlternative() {
   // The stations the passenger travels between, not a zone's centre: the
   // shortest route between them may be too short for the zone to apply.
   const RouteRecord& r = RouteAsEntered();
-  if (r.ssk == r.dsk) return;
+  if (r.ssk == r.dsk) return {};
   SuburbanStateData& sub = SuburbanState();
   const datamixhoi& d = CurrentResult();
-  std::int16_t km = 0;
-  std::int32_t fare = kNoShortestRouteFare;
-  const bool searched = DispShortestRoute(r.ssl, r.ssn, r.dsl, km, fare, false, r.dsn);
+  const ShortestRouteResult found = FindShortestRoute(r.ssl, r.ssn, r.dsl, r.dsn);
+  if (found.dataFault) {
+    sub.shortestRouteOffered = false;
+    return {false, found.message, 0, true};
+  }
+  const bool searched = found.ok;
+  std::int32_t fare = found.fare;
+  const std::int16_t km =
+      found.found ? static_cast<std::int16_t>(std::clamp<KmTenths>(found.km, INT16_MIN, INT16_MAX)) : std::int16_t{0};
   // A special fare between the two stations on another route is offered
   // when it is lower (the section's inner journeys pay at most its fare,
   // so it can also be higher than the shortest route's distance fare).
@@ -135,18 +141,16 @@ void AddSuburbanAlternative() {
   // nothing, like a route that is not cheaper.
   if (!searched || fare >= d.jrFare || sub.shortestRouteOnly) {
     sub.shortestRouteOffered = false;
-    return;
+    return {};
   }
   WriteShortestRouteOffer(km, fare);
   sub.shortestRouteOffered = true;
+  return {};
 }
 
 CalcOutcome ComposeReport() {
   SuburbanStateData& sub = SuburbanState();
-  if (sub.shortestRouteOnly) {
-    AddSuburbanAlternative();
-    return {};
-  }
+  if (sub.shortestRouteOnly) return AddSuburbanAlternative();
   UiHooks& h = Hooks();
   h.SetMessage("");
   const RouteRecord& r = CurrentRoute();
@@ -179,7 +183,8 @@ CalcOutcome ComposeReport() {
   const RouteRecord& entered = RouteAsEntered();
   const bool withinSection =
       &entered == &CurrentRoute() ? d.ruleFlags[2] != 0 : WithinOneSection(entered, nullptr);
-  if (withinSection && CurrentSettings().SuburbanAlternativeNotice) AddSuburbanAlternative();
+  if (withinSection && CurrentSettings().SuburbanAlternativeNotice)
+    if (CalcOutcome offer = AddSuburbanAlternative(); !offer) return offer;
   if (sub.suburbanExcluded) {
     h.ResultNewLine();
     h.ResultWriteLine(kShinkansenOutsideNote);

@@ -68,7 +68,8 @@ const RouteRecord& RouteAsEntered();
 
 // The shortest route inside the suburban section, offered when it is
 // cheaper than the route entered (sets or clears the offered flag).
-void AddSuburbanAlternative();
+// Fails, as a data fault, only when the network file cannot be read.
+CalcOutcome AddSuburbanAlternative();
 
 // The result block of WriteResultFile as UTF-8 text, lines ended by CR LF.
 std::string ResultFileText();
