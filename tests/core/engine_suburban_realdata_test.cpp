@@ -95,16 +95,24 @@ TEST_F(SuburbanRealDataTest, SectionsOfStationsAtAndAroundTheirEnds) {
     ASSERT_TRUE(p);
     EXPECT_EQ(SuburbanSection(line, *p), c.section);
   }
-  // 篠ノ井 on the 信越線 stretch to 長野, which lies in no section, takes the
-  // section it has on the 篠ノ井線 as a connecting station; 長野 does not.
+  // 会津若松 on the 只見線, which lies in no section, takes the section it
+  // has on the 磐越西線 as a connecting station; 七日町, the next station
+  // along the 只見線, does not.
+  const LineCode tadami = LineCodeByName("只見線");
+  ASSERT_NE(tadami, 0);
+  const auto aizuWakamatsu = StationPositionByName(tadami, "会津若松");
+  const auto nanukamachi = StationPositionByName(tadami, "七日町");
+  ASSERT_TRUE(aizuWakamatsu && nanukamachi);
+  EXPECT_EQ(SuburbanSection(tadami, *aizuWakamatsu), 0);
+  EXPECT_EQ(SectionOfPoint(tadami, *aizuWakamatsu), 5);
+  EXPECT_EQ(SectionOfPoint(tadami, *nanukamachi), 0);
+  // 長野, the end of the 信越線 stretch from 篠ノ井, lies in the 東京 section
+  // since the Suica 首都圏 area and the section reached it in spring 2025.
   const LineCode nagano = LineCodeByName("信越線(篠ノ井-長野)");
   ASSERT_NE(nagano, 0);
-  const auto shinonoi = StationPositionByName(nagano, "篠ノ井");
   const auto naganoStation = StationPositionByName(nagano, "長野");
-  ASSERT_TRUE(shinonoi && naganoStation);
-  EXPECT_EQ(SuburbanSection(nagano, *shinonoi), 0);
-  EXPECT_EQ(SectionOfPoint(nagano, *shinonoi), 1);
-  EXPECT_EQ(SectionOfPoint(nagano, *naganoStation), 0);
+  ASSERT_TRUE(naganoStation);
+  EXPECT_EQ(SectionOfPoint(nagano, *naganoStation), 1);
 }
 
 struct TokyoCase {

@@ -115,7 +115,8 @@ class ReverseRouteTest : public test::RealDataTest {
     return out;
   }
 
-  // A random walk of 1..6 rows; false when it cannot be made.
+  // A random walk of 1..6 rows; false when it cannot be made. Some rows
+  // change line and are left at the station they start from.
   bool RandomWalk(std::mt19937& rng, Walk& w) {
     std::uniform_int_distribution<std::size_t> pickStation(0, stations_.size() - 1);
     w = {};
@@ -129,6 +130,14 @@ class ReverseRouteTest : public test::RealDataTest {
         if (l != previous) lines.push_back(l);
       if (lines.empty()) break;
       const LineCode line = lines[std::uniform_int_distribution<std::size_t>(0, lines.size() - 1)(rng)];
+      // Now and then a row that changes line and is left at the same
+      // station (it goes nowhere): the rows around it must still be judged
+      // as one journey, doubling back or not.
+      if (k > 0 && k + 1 < rows && std::uniform_int_distribution<int>(0, 7)(rng) == 0) {
+        w.rows.push_back({static_cast<std::int16_t>(line), static_cast<std::int16_t>(at)});
+        previous = line;
+        continue;
+      }
       std::vector<ConnectingStationCode> next;
       for (ConnectingStationCode cs : onLine_[line])
         if (cs != at && groups_.count(cs)) next.push_back(cs);

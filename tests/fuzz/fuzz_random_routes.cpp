@@ -4,10 +4,10 @@
 // pricing the way tavo-calc prices it. A journey that asks a question is
 // priced again with every question answered by its first entry.
 //
-// With TAVO_FUZZ_REVERSE=1 in the environment a journey priced without a
-// question is also priced the other way round (the same stations, the
-// rows reversed); unless that asks a question, it must be priced too, at
-// the same adult fare.
+// A journey priced without a question is also priced the other way round
+// (the same stations, the rows reversed); unless that asks a question, it
+// must be priced too, at the same adult fare. TAVO_FUZZ_REVERSE=0 in the
+// environment leaves this check out.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -52,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::LoadRealDataOnce();
   static calc::CliHooks hooks;
   static calc::Calculator calculator(hooks);
-  static const bool reverse = std::getenv("TAVO_FUZZ_REVERSE") != nullptr;
+  static const bool reverse = [] {
+    const char* v = std::getenv("TAVO_FUZZ_REVERSE");
+    return v == nullptr || std::string(v) != "0";
+  }();
   const Network& net = RealNetwork();
   if (net.lines.empty()) std::abort();
   fuzz::Bytes in(data, size);

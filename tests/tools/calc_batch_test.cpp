@@ -129,12 +129,12 @@ TEST_F(CalcBatchTest, EveryInputLineGetsItsOwnAnswer) {
   ASSERT_EQ(lines.size(), 4u) << r.out;
   EXPECT_EQ(lines[0],
             "{\"line\":1,\"from\":null,\"to\":null,\"route_entered\":null,\"route\":null,\"km\":null,\"fares\":null,"
-            "\"validity_days\":null,\"notes\":[],\"shortest_route\":null,\"tariff\":null,\"message\":\"入力行に NUL 文字があります\"}");
+            "\"validity_days\":null,\"notes\":[],\"shortest_route\":null,\"special_fare_unknown\":null,\"tariff\":null,\"message\":\"入力行に NUL 文字があります\"}");
   EXPECT_EQ(WithoutLine(lines[1]) + "\n", Alone({"品川", "横浜"}));
   EXPECT_EQ(lines[1].substr(0, 10), "{\"line\":2,");
   EXPECT_EQ(lines[2],
             "{\"line\":3,\"from\":null,\"to\":null,\"route_entered\":null,\"route\":null,\"km\":null,\"fares\":null,"
-            "\"validity_days\":null,\"notes\":[],\"shortest_route\":null,\"tariff\":null,\"message\":\"入力行が UTF-8 の文字列ではありません\"}");
+            "\"validity_days\":null,\"notes\":[],\"shortest_route\":null,\"special_fare_unknown\":null,\"tariff\":null,\"message\":\"入力行が UTF-8 の文字列ではありません\"}");
   // Line 4 is blank (a tab only): no answer. The last line has no line end.
   EXPECT_EQ(WithoutLine(lines[3]), WithoutLine(lines[1]));
   EXPECT_EQ(lines[3].substr(0, 10), "{\"line\":5,");

@@ -159,6 +159,13 @@ TEST_F(CalcFareClassesTest, RoutesRunningOverThemselvesAreRefusedInBothDirection
       // Past the arrival and back to it, and the mirror: past the departure.
       {"東京", "品川", "東海道線:川崎", "南武線:武蔵小杉", "東海道線(品川-鶴見)"},
       {"品川", "東京", "東海道線(品川-鶴見):武蔵小杉", "南武線:川崎", "東海道線"},
+      // Back along the 大船渡線 over a row that goes nowhere (気仙沼線 entered
+      // and left at 気仙沼): dropping that row must not merge the two
+      // 大船渡線 rows into nothing (it priced 10,340 yen as if by 東北線).
+      {"新青森", "赤羽", "東北新幹線:一ノ関", "大船渡線:気仙沼", "気仙沼線:気仙沼", "大船渡線:一ノ関", "東北線"},
+      {"赤羽", "新青森", "東北線:一ノ関", "大船渡線:気仙沼", "気仙沼線:気仙沼", "大船渡線:一ノ関", "東北新幹線"},
+      {"新青森", "赤羽", "東北新幹線:一ノ関", "大船渡線:気仙沼", "気仙沼線:気仙沼", "大船渡線:一ノ関", "東北線:日暮里",
+       "東北線(尾久経由)"},
       // A loop of many rows.
       loop,
   };
@@ -233,8 +240,58 @@ TEST_F(CalcFareClassesTest, SpecialFaresAndJourneysInsideTheirSections) {
       {{"新宿", "八王子", "中央線"}, 500, 492, "news.livedoor.com/article/detail/30645030"},
       {{"新宿", "高尾", "中央線"}, 580, 571, "news.livedoor.com/article/detail/30645030"},
       {{"品川", "横浜", "東海道線"}, 310, 303, "news.livedoor.com/article/detail/30696554"},
+      // Inside sections over several lines, along the section's route: at
+      // most the section's fare (大井町→逗子 by distance 830, 北千住→成田 990).
+      {{"大井町", "逗子", "東海道線:大船", "横須賀線"}, 740, 736, "livedoor 30696554 (品川–逗子), 内方調整"},
+      {{"北千住", "成田", "常磐線:我孫子", "成田線(我孫子-成田)"}, 940, 935, "livedoor 30657653 (上野–成田), 内方調整"},
+      {{"鶯谷", "成田", "東北線:日暮里", "常磐線:我孫子", "成田線(我孫子-成田)"}, 940, 935,
+       "livedoor 30657653 (上野–成田), 内方調整"},
+      // 恵比寿 lies outside 渋谷–吉祥寺: the distance fare (電車特定区間).
+      {{"恵比寿", "吉祥寺", "山手線:新宿", "中央線"}, 320, 318, "era tables, not a published fare"},
   };
   CheckJourneys(journeys, PricedJson);
+}
+
+// Special sections known by name whose fare the data set lacks: the journey
+// is priced by distance and says so, in the text report and in the JSON.
+TEST_F(CalcFareClassesTest, SpecialSectionsWithoutAKnownFareSayTheFareIsTheDistanceFare) {
+  struct Case {
+    std::vector<std::string> args;
+    bool noted;
+  };
+  const std::vector<Case> cases = {
+      // Between the ends, both ways, on one line and over several lines.
+      {{"大阪", "神戸", "東海道線"}, true},
+      {{"神戸", "大阪", "東海道線"}, true},
+      {{"京都", "奈良", "奈良線:木津", "関西線"}, true},
+      {{"東京", "西船橋", "総武線"}, true},
+      {{"拝島", "新宿", "青梅線:立川", "中央線"}, true},
+      {{"新橋", "逗子", "東海道線:大船", "横須賀線"}, true},
+      // Inside a section of one line (元町–神戸 inside 大阪–神戸).
+      {{"元町", "神戸", "東海道線"}, true},
+      // A journey with a known special fare, inside one, or in no section.
+      {{"京都", "大阪", "東海道線"}, false},
+      {{"京都", "新大阪", "東海道線"}, false},
+      {{"東京", "大阪", "東海道線"}, false},
+      // 日暮里–成田 has a fare of its own that is not known, but it lies inside
+      // 上野–成田, whose fare holds it (内方調整): a special fare is shown.
+      {{"日暮里", "成田", "常磐線:我孫子", "成田線(我孫子-成田)"}, false},
+      // Between the ends of a section over a route of more rows than the section's.
+      {{"大阪", "神戸", "東海道線:尼崎", "福知山線:谷川", "加古川線:加古川", "山陽線"}, false},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const RunResult text = RunCalcOnRealData(c.args);
+    const Json j = JourneyJson(c.args, false);
+    if (!j["message"].IsNull()) {
+      EXPECT_FALSE(c.noted) << j["message"].text;
+      continue;
+    }
+    EXPECT_EQ(j["special_fare_unknown"].boolean, c.noted);
+    EXPECT_EQ(text.out.find("特定区間運賃が定められていますが") != std::string::npos, c.noted) << text.out;
+  }
 }
 
 // ---- IC fares at the edges of the areas --------------------------------------------------
@@ -249,6 +306,23 @@ TEST_F(CalcFareClassesTest, IcFaresInsideOneAreaOnlyAndTheTariffNamed) {
       {{"東京", "仙台", "東北線"}, 6050, 0, "worked by hand from the 幹線 table"},
   };
   CheckJourneys(journeys, PricedJson);
+
+  // At the edges of the areas: an IC fare where both ends lie in one area,
+  // none where one end lies beyond it. No published fare of these journeys
+  // was at hand: the figures are those of the era's tables (the IC fare the
+  // fare without tax, with tax to the yen); what is checked is whether the
+  // IC fare is there.
+  const std::vector<Journey> edges = {
+      // 首都圏 to 長野 (信越線 篠ノ井–長野, spring 2025): 62.7 km 幹線.
+      {{"松本", "長野", "篠ノ井線:篠ノ井", "信越線(篠ノ井-長野)"}, 1170, 1166, "era tables, not a published fare"},
+      // 穂高 is the area's last station on the 大糸線; 信濃大町 lies beyond.
+      {{"長野", "穂高", "信越線(篠ノ井-長野):篠ノ井", "篠ノ井線:松本", "大糸線"}, 1520, 1518, "era tables, not a published fare"},
+      {{"長野", "信濃大町", "信越線(篠ノ井-長野):篠ノ井", "篠ノ井線:松本", "大糸線"}, 1980, 0, "era tables, not a published fare"},
+      // 仙台 area: 左沢線 to 寒河江 (2024-03-16); 羽前高松 lies beyond.
+      {{"山形", "寒河江", "奥羽線:北山形", "左沢線"}, 330, 330, "era tables, not a published fare"},
+      {{"山形", "羽前高松", "奥羽線:北山形", "左沢線"}, 420, 0, "era tables, not a published fare"},
+  };
+  CheckJourneys(edges, PricedJson);
 
   const Json j = PricedJson({"東京", "立川", "中央線"});
   EXPECT_EQ(j["tariff"]["from"].text, "2025-04-01");

@@ -328,7 +328,8 @@ class JsonReader {
 // The keys of every journey object, in the order they are written.
 inline const std::vector<std::string>& JourneyKeys() {
   static const std::vector<std::string> keys = {"from",          "to",    "route_entered",  "route",  "km",     "fares",
-                                                "validity_days", "notes", "shortest_route", "tariff", "message"};
+                                                "validity_days", "notes", "shortest_route", "special_fare_unknown",
+                                                "tariff",        "message"};
   return keys;
 }
 

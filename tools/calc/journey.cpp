@@ -82,6 +82,7 @@ JourneyFigures FiguresOfResult(const std::string& report) {
   for (int i = 1; i <= 4; ++i)
     if (d.fareLineFlags[At(i)]) fareLines.push_back(d.fareLines[At(i)]);
   f.notes = ReportNotes(report, companyLines, fareLines);
+  f.specialFareUnknown = d.specialFareUnknown != 0;
   return f;
 }
 

@@ -61,6 +61,9 @@ struct JourneyFigures {
   std::optional<FareSet> ic;  // never with a student fare
   std::optional<int> validityDays;
   std::vector<std::string> notes;
+  // A special section covers the journey whose fare the data set lacks:
+  // the fares are the distance fares.
+  bool specialFareUnknown = false;
 };
 
 struct JourneyOutcome {

@@ -131,6 +131,14 @@ void AppendJourneyJson(std::string& out, const JourneyOutcome& outcome, long lon
     w.Null();
   }
 
+  // A special section whose fare is not in the data set: the fares above
+  // are the distance fares.
+  w.Key("special_fare_unknown");
+  if (f)
+    w.Bool(f->specialFareUnknown);
+  else
+    w.Null();
+
   // The tariff the fares are priced by.
   w.Key("tariff");
   if (f) {

@@ -7,7 +7,10 @@
 // kilometres with one decimal), "fares" (yen: "adult", "child", "student"
 // null when not shown, "round_trip" {"adult", "child", "student"} null
 // when not offered, "ic" {"adult", "child"} null when there is none),
-// "validity_days", "notes" (the report's note lines) and "message" (the
+// "validity_days", "notes" (the report's note lines), "shortest_route",
+// "special_fare_unknown" (true when a special section whose fare the data
+// set lacks covers the journey: the fares are distance fares), "tariff"
+// and "message" (the
 // refusal or the question, null for a priced journey). The parts of a
 // journey that was not priced are null, its notes empty.
 #pragma once

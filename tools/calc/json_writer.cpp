@@ -162,6 +162,12 @@ JsonWriter& JsonWriter::String(std::string_view text) {
 
 JsonWriter& JsonWriter::OptionalString(const std::optional<std::string>& text) { return text ? String(*text) : Null(); }
 
+JsonWriter& JsonWriter::Bool(bool value) {
+  BeforeValue();
+  out_ += value ? "true" : "false";
+  return *this;
+}
+
 JsonWriter& JsonWriter::Int(long long value) {
   BeforeValue();
   char buf[24];

@@ -26,6 +26,7 @@ class JsonWriter {
   JsonWriter& String(std::string_view text);
   JsonWriter& OptionalString(const std::optional<std::string>& text);
   JsonWriter& Int(long long value);
+  JsonWriter& Bool(bool value);
   JsonWriter& OptionalInt(const std::optional<long long>& value);
   // Tenths of a kilometre as a number with one decimal (1234 -> 123.4).
   JsonWriter& Tenths(long long tenths);

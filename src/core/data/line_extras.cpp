@@ -22,6 +22,7 @@ struct ExtrasState {
   std::vector<SuburbanStretch> stretches;
   std::array<std::vector<SuburbanStretch>, kLineTableSize> stretchesByLine{};
   std::vector<BarrierFreeStretch> barrierFree;
+  std::vector<UnknownSpecialSection> unknownSpecial;
   std::vector<LeftOutStation> leftOut;
   std::vector<IcAreaRecord> icAreas;
   std::vector<IcAreaStretch> icStretches;
@@ -58,7 +59,7 @@ struct RowKind {
   int cells;
 };
 constexpr RowKind kRowKinds[] = {{"L", 4}, {"O", 5}, {"B", 6}, {"A", 4}, {"N", 3},
-                                 {"Z", 5}, {"I", 5}, {"C", 3}, {"F", 6}};
+                                 {"Z", 5}, {"I", 5}, {"C", 3}, {"F", 6}, {"U", 6}};
 constexpr int kMaxIcArea = 99;
 
 // A stretch of one section that overlaps a stretch of another section on
@@ -130,6 +131,10 @@ DataStatus LoadLineExtrasDocument(const CsvDocument& doc, std::string_view path)
       ok = InRange(f[1], 1, kCompanyCount - 1) && InRange(f[2], 1, kMaxLine) && f[3] >= 0 && f[3] <= f[4] &&
            f[5] > 0;
       if (ok) st.barrierFree.push_back({f[1], f[2], f[3], f[4], f[5]});
+    } else if (kind == "U") {
+      ok = InRange(f[1], 1, kMaxLine) && f[2] >= 0 && InRange(f[3], 1, kMaxLine) && f[4] >= 0 &&
+           InRange(f[5], 1, 99);
+      if (ok) st.unknownSpecial.push_back({f[1], f[2], f[3], f[4], f[5]});
     }
     if (!ok) return DataFileInvalid(path, where + ": value out of range");
   }
@@ -183,6 +188,7 @@ std::span<const SuburbanStretch> SuburbanStretches(LineCode line) {
 }
 
 std::span<const BarrierFreeStretch> BarrierFreeStretches() { return State().barrierFree; }
+std::span<const UnknownSpecialSection> UnknownSpecialSections() { return State().unknownSpecial; }
 std::span<const LeftOutStation> LeftOutStations() { return State().leftOut; }
 std::span<const IcAreaRecord> IcAreaRecords() { return State().icAreas; }
 std::span<const IcAreaStretch> IcAreaStretches() { return State().icStretches; }

@@ -131,6 +131,18 @@ struct BarrierFreeStretch {
   friend bool operator==(const BarrierFreeStretch&, const BarrierFreeStretch&) = default;
 };
 
+// A special section (特定区間) whose fare the data set does not have ('U'
+// rows): its two ends by line and operating position, and the most route
+// rows a journey between them may have for the section to apply.
+struct UnknownSpecialSection {
+  LineCode lineA = 0;
+  KmTenths positionA = 0;
+  LineCode lineB = 0;
+  KmTenths positionB = 0;
+  int maxRows = 0;
+  friend bool operator==(const UnknownSpecialSection&, const UnknownSpecialSection&) = default;
+};
+
 // A station left out of the data set on purpose ('E' rows).
 struct LeftOutStation {
   std::string name;
@@ -185,6 +197,8 @@ std::span<const SuburbanStretch> SuburbanStretches(LineCode line);
 
 // The stretches of the barrier-free fee areas in file order ('F' rows).
 std::span<const BarrierFreeStretch> BarrierFreeStretches();
+// The special sections without a known fare, in file order ('U' rows).
+std::span<const UnknownSpecialSection> UnknownSpecialSections();
 // The stations left out on purpose, in file order ('E' rows).
 std::span<const LeftOutStation> LeftOutStations();
 // The IC-card fare areas and their stretches, in file order.

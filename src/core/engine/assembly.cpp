@@ -296,9 +296,46 @@ void AreaSurcharge(const RouteRecord& r, datamixhoi& d) {
   }
 }
 
+namespace {
+
+// The position of a journey's end (side 0 departure, 1 arrival) on `line`:
+// its own position on its end line, or the connecting station's.
+std::optional<KmTenths> EndPositionOn(const RouteRecord& r, int side, LineCode line) {
+  const LineCode endLine = side == 0 ? r.ssl : r.dsl;
+  if (endLine == line) return side == 0 ? r.ssn : r.dsn;
+  const ConnectingStationCode cs = side == 0 ? r.sscs : r.dscs;
+  if (cs < 1) return std::nullopt;
+  if (const std::optional<KmPair> p = TryCStoKm(line, cs)) return p->operating;
+  return std::nullopt;
+}
+
+// The journey runs between the two ends of a special section whose fare
+// is not in the data set (on a route of at most its rows), or between two
+// stations inside such a section of one line.
+bool InUnknownSpecialSection(const RouteRecord& r) {
+  const int rows = static_cast<int>(Rows(r));
+  for (const UnknownSpecialSection& u : UnknownSpecialSections()) {
+    if (rows < 1 || rows > u.maxRows) continue;
+    auto at = [&](int side, LineCode line, KmTenths p) { return EndPositionOn(r, side, line) == p; };
+    if ((at(0, u.lineA, u.positionA) && at(1, u.lineB, u.positionB)) ||
+        (at(0, u.lineB, u.positionB) && at(1, u.lineA, u.positionA)))
+      return true;
+    if (u.lineA != u.lineB) continue;
+    const KmTenths lo = std::min(u.positionA, u.positionB), hi = std::max(u.positionA, u.positionB);
+    const std::optional<KmTenths> a = EndPositionOn(r, 0, u.lineA), b = EndPositionOn(r, 1, u.lineA);
+    if (a && b && *a >= lo && *a <= hi && *b >= lo && *b <= hi) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 DataStatus SpecialFares(const RouteRecord& r, datamixhoi& d) {
   const DataResult<SectionFareSearch> found = FindSectionFare(r);
   if (!found.ok()) return found.status;
+  // A known special fare of the journey says all; otherwise a section
+  // known by name only is noted (the fare stays the distance fare).
+  d.specialFareUnknown = !found.value.found && InUnknownSpecialSection(r) ? 1 : 0;
   if (found.value.elsewhereFare > 0) d.specialFareElsewhere = found.value.elsewhereFare;
   if (found.value.found) {
     d.ruleFlags[3] = found.value.fare < d.jrFare ? 1 : 0;

@@ -83,6 +83,9 @@ struct datamixhoi {
   std::int32_t specialFareElsewhere = 0;
   // The IC-card fare (yen) of the special fare applied, 0 = none.
   std::int32_t specialFareIc = 0;
+  // 1 when the journey lies in a special section whose fare the data set
+  // does not have (the fare is the distance fare), 0 otherwise.
+  std::uint8_t specialFareUnknown = 0;
   // The barrier-free fee added to jrFare from the data set's areas (10-yen
   // units), 0 = none.
   std::int32_t barrierFreeFee = 0;

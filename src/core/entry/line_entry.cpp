@@ -425,11 +425,17 @@ void NormaliseRoute() {
 
 int DoubledBackRow() {
   const RouteRecord& route = CurrentRoute();
-  // The used rows, empty ones skipped as the merging skips them.
+  // The used rows, empty ones skipped as the merging skips them. A row that
+  // is left where the row before it was left goes nowhere: the clean-up of
+  // the rows drops it and then merges its neighbours when they share a line,
+  // so it is skipped here too (大船渡線:気仙沼 気仙沼線:気仙沼 大船渡線:一ノ関 runs
+  // back along the 大船渡線 and must not shrink to nothing).
   std::vector<RouteRow> rows;
   std::vector<int> rowNumbers;
   for (int k = 1; k <= kMaxRouteRows; ++k) {
     if (Row(k).line < 1) continue;
+    if (!rows.empty() && Row(k).station > 0 && Row(k).station == rows.back().station && Row(k).line != rows.back().line)
+      continue;
     rows.push_back(Row(k));
     rowNumbers.push_back(k);
   }

@@ -175,6 +175,7 @@ CalcOutcome ComposeReport() {
     h.ResultWriteLine("普通片道乗車券の有効期間は" + DaysText(d.validityDays) + "日です。");
   }
   h.ResultWriteLine(TariffNote());
+  if (d.specialFareUnknown) h.ResultWriteLine(kSpecialFareUnknownNote);
 
   sub.foundCount = 0;
   // A route measured from a city zone's centre is offered the shortest

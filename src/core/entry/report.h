@@ -26,6 +26,10 @@ inline constexpr std::string_view kShinkansenOutsideNote = "大都市近郊区�
 // The note naming the tariff the fares were priced by (its era's dates
 // follow the prefix).
 inline constexpr std::string_view kTariffNotePrefix = "[注] 運賃は次の期間の運賃表によります: ";
+// A special section whose fare the data set lacks: the fare shown is the
+// distance fare.
+inline constexpr std::string_view kSpecialFareUnknownNote =
+    "[注] この区間には特定区間運賃が定められていますが、その運賃はデータにないため、営業キロによる運賃を表示しています。";
 inline constexpr std::string_view kTokyoMetroNote = "[注] この区間は東京メトロ線として乗車券を発売します。";
 // What a character that Shift_JIS (code page 932) cannot represent is
 // written as in a Shift_JIS result file.
