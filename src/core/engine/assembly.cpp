@@ -50,8 +50,11 @@ bool SamePair(ConnectingStationCode x, ConnectingStationCode y, ConnectingStatio
 // stretch of the area.
 bool StretchInArea(const BarrierFreeArea& area, LineCode line, KmTenths a, KmTenths b) {
   const KmTenths lo = std::min(a, b), hi = std::max(a, b);
-  for (const LineSpan& s : area.stretches)
-    if (s.Contains(line, lo) && s.Contains(line, hi)) return true;
+  const DayNumber day = PricingDay();
+  for (std::size_t i = 0; i < area.stretches.size(); ++i) {
+    const LineSpan& s = area.stretches[i];
+    if (area.InForce(i, day) && s.Contains(line, lo) && s.Contains(line, hi)) return true;
+  }
   return false;
 }
 
@@ -285,8 +288,8 @@ void RoundTripFlags(const RouteRecord& r, datamixhoi& d, const ZoneContext& z) {
 
 void AreaSurcharge(const RouteRecord& r, datamixhoi& d) {
   d.barrierFreeFee = 0;
-  // The electric-train and Yamanote-zone tables are published with the fee
-  // in them.
+  // The electric-train and Yamanote-zone tables are published with their
+  // company's fee in them (JRFare adds it): no second fee.
   if (d.fareKind >= 0 && d.fareKind % 100 <= kFareBaseCityTrain) return;
   for (const BarrierFreeArea& area : ResolvedAssemblyRules().barrierFree) {
     if (!RouteInArea(r, area)) continue;
@@ -403,10 +406,10 @@ DataStatus IcFare(const RouteRecord& r, datamixhoi& d, bool withinSection, int s
   const std::int32_t mode = d.ruleFlags[3] ? 9 : d.fareKind;
   const bool cityTrain = d.fareKind % 100 <= kFareBaseCityTrain;
   // In the Yamanote zone and the electric-train sections the paper fare
-  // holds a 10-yen barrier-free addition that is taken off before the
-  // conversion and put back after it.
-  // A fee charged on top of the table is taken off the same way.
-  const std::int32_t fee = cityTrain ? 10 : 10 * d.barrierFreeFee;
+  // holds the barrier-free fee of the table's company, which is taken off
+  // before the conversion and put back after it. A fee charged on top of
+  // the table is taken off the same way.
+  const std::int32_t fee = 10 * (cityTrain ? HeldBarrierFreeFee(d.fareKind) : d.barrierFreeFee);
   const std::int32_t paper = 10 * d.jrFare - fee;
   const std::optional<std::int32_t> net = TQ_ZeikomiToZeinuki(paper, mode);
   // A special fare whose IC-card fare is neither in the data nor

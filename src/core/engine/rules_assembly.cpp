@@ -9,6 +9,8 @@
 
 #include "data/connection_tables.h"
 #include "data/line_extras.h"
+#include "fare/fare_tables.h"
+#include "fare/tariff.h"
 
 namespace tavo {
 
@@ -180,11 +182,12 @@ std::vector<std::string> ResolveAssemblyRules() {
     auto area = std::find_if(rules.barrierFree.begin(), rules.barrierFree.end(),
                              [&](const BarrierFreeArea& a) { return a.company == f.company; });
     if (area == rules.barrierFree.end()) {
-      rules.barrierFree.push_back({f.company, f.adult, {}});
+      rules.barrierFree.push_back({f.company, f.adult, {}, {}});
       area = rules.barrierFree.end() - 1;
     }
     area->adult = std::max(area->adult, f.adult);
     area->stretches.push_back(LineSpan{f.line, false, f.from, f.to});
+    area->days.push_back(f.days);
   }
   // The IC-card fare areas come with the data set, already in positions.
   // A single station that is a connecting station decides its area for
@@ -204,10 +207,38 @@ std::vector<std::string> ResolveAssemblyRules() {
     if (std::optional<LineSpan> s = ResolveSpan(names, n)) rules.brtMiddleSections.push_back(*s);
   }
   Rules() = std::move(rules);
+  SetPricingDay(PricingDay());
   return names.TakeMissing();
 }
 
-void SetAssemblyRules(AssemblyRules rules) { Rules() = std::move(rules); }
-void ResetAssemblyRules() { Rules() = AssemblyRules{}; }
+void SetAssemblyRules(AssemblyRules rules) {
+  Rules() = std::move(rules);
+  SetPricingDay(PricingDay());
+}
+void ResetAssemblyRules() {
+  Rules() = AssemblyRules{};
+  SetPricingDay(PricingDay());
+}
+
+DayNumber PricingDay() {
+  if (const DayNumber day = ActiveTariff().day) return day;
+  return ParseIsoDay(fare_tables::kTariffEra.firstDay).value_or(0);
+}
+
+void SetPricingDay(DayNumber day) {
+  TariffInForce tariff;
+  tariff.day = day;
+  // The electric-train and Yamanote-zone tables hold their company's fee
+  // of the day.
+  for (const BarrierFreeArea& area : Rules().barrierFree) {
+    if (area.company <= 0 || area.company >= kCompanyCount) continue;
+    for (std::size_t i = 0; i < area.stretches.size(); ++i) {
+      if (!area.InForce(i, day)) continue;
+      auto& fee = tariff.cityTableFee[static_cast<std::size_t>(area.company)];
+      fee = std::max(fee, area.adult);
+    }
+  }
+  SetActiveTariff(tariff);
+}
 
 }  // namespace tavo
