@@ -187,7 +187,7 @@ TEST_F(AssemblyTest, BarrierFreeFeeOnlyForRoutesWhollyInOneArea) {
 TEST_F(AssemblyTest, BarrierFreeFeeOnTheDaysOfItsStretches) {
   AssemblyRules rules;
   const DayNumber saved = PricingDay();
-  rules.barrierFree = {{2, 1, {Span(1, 0, 120)}, {DayPeriod{20230318, 20260313}}}};
+  rules.barrierFree = {{2, 1, {Span(1, 0, 120)}, {DayPeriod{20250601, 20260313}}}};
   SetAssemblyRules(rules);
   RouteRecord in = Route({{1, 0}}, 50, 100);
   in.nols = 1;
@@ -196,8 +196,8 @@ TEST_F(AssemblyTest, BarrierFreeFeeOnTheDaysOfItsStretches) {
     DayNumber day;
     std::int32_t fee;
   };
-  for (const Case& c : {Case{20230317, 0}, Case{20230318, 1}, Case{20260313, 1}, Case{20260314, 0}}) {
-    SetPricingDay(c.day);
+  for (const Case& c : {Case{20250531, 0}, Case{20250601, 1}, Case{20260313, 1}, Case{20260314, 0}}) {
+    ASSERT_TRUE(SetPricingDay(c.day));
     datamixhoi d;
     d.jrFare = 15;
     d.fareKind = 4;
@@ -206,6 +206,9 @@ TEST_F(AssemblyTest, BarrierFreeFeeOnTheDaysOfItsStretches) {
     EXPECT_EQ(HeldBarrierFreeFee(2), c.fee) << c.day;  // Tokyo electric-train table
     EXPECT_EQ(HeldBarrierFreeFee(202), 0) << c.day;     // no ＪＲ西日本 area here
   }
+  // No tariff before the built-in tables' first day: nothing changes.
+  EXPECT_FALSE(SetPricingDay(20250331));
+  EXPECT_EQ(PricingDay(), 20260314);
   SetPricingDay(saved);
 }
 

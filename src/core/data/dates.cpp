@@ -41,6 +41,13 @@ std::string IsoDay(DayNumber day) {
   return buf;
 }
 
+DayNumber PreviousDay(DayNumber day) {
+  int y = day / 10000, m = (day / 100) % 100, d = day % 100;
+  if (d > 1) return y * 10000 + m * 100 + d - 1;
+  if (m > 1) return y * 10000 + (m - 1) * 100 + DaysInMonth(y, m - 1);
+  return (y - 1) * 10000 + 12 * 100 + 31;
+}
+
 DayNumber Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

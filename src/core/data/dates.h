@@ -23,6 +23,8 @@ struct DayPeriod {
 std::optional<DayNumber> ParseIsoDay(std::string_view text);
 // A day number back to "YYYY-MM-DD" (empty for 0).
 std::string IsoDay(DayNumber day);
+// The day before `day` (a real calendar day).
+DayNumber PreviousDay(DayNumber day);
 // The local calendar day of the machine now.
 DayNumber Today();
 

@@ -9,6 +9,7 @@
 
 #include "data/connection_tables.h"
 #include "data/line_extras.h"
+#include "data/tariff_file.h"
 #include "fare/fare_tables.h"
 #include "fare/tariff.h"
 
@@ -101,6 +102,9 @@ AssemblyRules& Rules() {
   static AssemblyRules rules;
   return rules;
 }
+
+DayNumber BuiltInFirstDay();
+void KeepPricingDay();
 
 }  // namespace
 
@@ -207,27 +211,69 @@ std::vector<std::string> ResolveAssemblyRules() {
     if (std::optional<LineSpan> s = ResolveSpan(names, n)) rules.brtMiddleSections.push_back(*s);
   }
   Rules() = std::move(rules);
-  SetPricingDay(PricingDay());
+  KeepPricingDay();
   return names.TakeMissing();
 }
 
 void SetAssemblyRules(AssemblyRules rules) {
   Rules() = std::move(rules);
-  SetPricingDay(PricingDay());
+  KeepPricingDay();
 }
 void ResetAssemblyRules() {
   Rules() = AssemblyRules{};
-  SetPricingDay(PricingDay());
+  KeepPricingDay();
 }
+
+namespace {
+
+DayNumber BuiltInFirstDay() { return ParseIsoDay(fare_tables::kTariffEra.firstDay).value_or(0); }
+
+// The tariff and fees of the day priced, after the data set or the rules
+// changed; a day before the set's earliest tariff becomes that tariff's
+// first day.
+void KeepPricingDay() {
+  if (!SetPricingDay(PricingDay())) SetPricingDay(EarliestPricingDay());
+}
+
+}  // namespace
 
 DayNumber PricingDay() {
   if (const DayNumber day = ActiveTariff().day) return day;
-  return ParseIsoDay(fare_tables::kTariffEra.firstDay).value_or(0);
+  return BuiltInFirstDay();
 }
 
-void SetPricingDay(DayNumber day) {
+DayNumber EarliestPricingDay() {
+  const std::span<const TariffRecord> tariffs = LoadedTariffs();
+  return tariffs.empty() ? BuiltInFirstDay() : tariffs.front().firstDay;
+}
+
+bool SetPricingDay(DayNumber day) {
   TariffInForce tariff;
   tariff.day = day;
+  const std::span<const TariffRecord> tariffs = LoadedTariffs();
+  if (day < EarliestPricingDay()) return false;
+  if (tariffs.empty()) {
+    // The built-in tables alone.
+    const auto& era = fare_tables::kTariffEra;
+    tariff.name = std::string(era.name);
+    tariff.firstDay = BuiltInFirstDay();
+    tariff.lastDay = ParseIsoDay(era.lastDay).value_or(0);
+    tariff.confidence = "published";
+  } else {
+    std::size_t i = 0;
+    while (i + 1 < tariffs.size() && tariffs[i + 1].firstDay <= day) ++i;
+    const TariffRecord& t = tariffs[i];
+    tariff.name = t.name;
+    tariff.firstDay = t.firstDay;
+    tariff.lastDay = i + 1 < tariffs.size() ? PreviousDay(tariffs[i + 1].firstDay) : 0;
+    tariff.confidence = t.confidence;
+    tariff.roundTrip = t.roundTrip;
+    if (!t.BuiltIn()) {
+      tariff.ownCompany = t.company;
+      tariff.bands = t.bands;
+      tariff.pairs = t.pairs;
+    }
+  }
   // The electric-train and Yamanote-zone tables hold their company's fee
   // of the day.
   for (const BarrierFreeArea& area : Rules().barrierFree) {
@@ -239,6 +285,7 @@ void SetPricingDay(DayNumber day) {
     }
   }
   SetActiveTariff(tariff);
+  return true;
 }
 
 }  // namespace tavo

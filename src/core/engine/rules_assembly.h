@@ -171,10 +171,14 @@ void SetAssemblyRules(AssemblyRules rules);
 void ResetAssemblyRules();
 
 // Prices the calculations from now on for `day`: the tariff in force
-// (ActiveTariff) is set from the rules of this file for that day.
-void SetPricingDay(DayNumber day);
+// (ActiveTariff) is the data set's tariff of that day (the built-in tables
+// when the set has none), with the fee areas of this file on that day.
+// False (nothing changed) for a day before the earliest tariff.
+bool SetPricingDay(DayNumber day);
 // The day the calculations are priced for (the first day of the built-in
 // tables until one is set).
 DayNumber PricingDay();
+// The first day of the earliest tariff.
+DayNumber EarliestPricingDay();
 
 }  // namespace tavo
