@@ -96,12 +96,13 @@ struct CompanyShare {
 
 CompanyShare ShareOfCompany(const RouteRecord& r, int company) {
   CompanyShare share;
-  const std::size_t n = Sections(r);
-  for (std::size_t i = 1; i <= n; ++i) {
-    const LineCode line = r.ls[i].line;
-    const auto ends = SectionEnds(r, i);
-    if (!ends) continue;
-    const KmTenths lo = std::min(ends->first, ends->second), hi = std::max(ends->first, ends->second);
+  // By the rows as entered: a 新幹線 row counts for the 新幹線's owner even
+  // where the fare is measured along the parallel line.
+  for (std::size_t k = 1; k <= Rows(r); ++k) {
+    const std::optional<RowStretch> t = RowStretchOf(r, Row(k));
+    if (!t) continue;
+    const LineCode line = t->line;
+    const KmTenths lo = std::min(t->from, t->to), hi = std::max(t->from, t->to);
     for (const OwnerStretch& o : OwnerStretches(line)) {
       if (o.company != company) continue;
       const KmTenths from = std::max(lo, std::min(o.from, o.to));

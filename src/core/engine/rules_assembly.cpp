@@ -268,6 +268,11 @@ bool SetPricingDay(DayNumber day) {
     tariff.lastDay = i + 1 < tariffs.size() ? PreviousDay(tariffs[i + 1].firstDay) : 0;
     tariff.confidence = t.confidence;
     tariff.roundTrip = t.roundTrip;
+    RuleNameResolver optional;
+    for (const SeparateStretch& s : t.separate) {
+      if (const std::optional<LineSpan> span = ResolveSpan(optional, {s.line, s.from, s.to}))
+        tariff.separate.push_back({span->line, span->lo, span->hi});
+    }
     if (!t.BuiltIn()) {
       tariff.ownCompany = t.company;
       tariff.bands = t.bands;

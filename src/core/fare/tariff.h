@@ -35,6 +35,14 @@ struct TariffInForce {
   int ownCompany = 0;
   std::vector<TariffBand> bands;
   std::vector<TariffPair> pairs;
+  // 新幹線 stretches charged as lines of their own (operating positions on
+  // the 新幹線 line, both included).
+  struct Stretch {
+    LineCode line = 0;
+    KmTenths lo = 0;
+    KmTenths hi = 0;
+  };
+  std::vector<Stretch> separate;
 };
 
 const TariffInForce& ActiveTariff();
