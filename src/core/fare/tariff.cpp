@@ -5,7 +5,7 @@ namespace tavo {
 namespace {
 
 TariffInForce& State() {
-  static TariffInForce state;
+  thread_local TariffInForce state;  // one per calculating thread
   return state;
 }
 
