@@ -169,7 +169,8 @@ bool OwnTariffFare(const RouteRecord& r, datamixhoi& d, std::int32_t totalKm, st
   const FareKindParts kind = DecodeFareKind(d.fareKind);
   if (kind.base < kFareBaseYamanote || kind.base > kFareBaseLocal) return false;
   const bool local = kind.base == kFareBaseLocal;
-  const bool whole = own.operating >= r.ek[0] && r.ek[kCompanyBrt] <= 0 && r.ek[kCompanyThirdSector] <= 0;
+  // The JR kilometres leave out third-sector and BRT lines, priced apart.
+  const bool whole = own.operating >= r.ek[0];
   std::optional<TariffBand> band;
   if (whole) {
     band = OwnTableBand(t, local ? TariffTable::kLocal : TariffTable::kTrunk, totalKm);
