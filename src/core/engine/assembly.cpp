@@ -457,6 +457,19 @@ DataStatus SpecialFares(const RouteRecord& r, datamixhoi& d) {
   return DataOk();
 }
 
+std::optional<std::int32_t> OwnTableFare(const RouteRecord& r, KmTenths operatingKm, std::int32_t fareKind,
+                                         std::int32_t wholeKm) {
+  const TariffInForce& t = ActiveTariff();
+  if (t.ownCompany <= 0 || t.ownCompany >= kCompanyCount || operatingKm <= 0) return std::nullopt;
+  const FareKindParts kind = DecodeFareKind(fareKind);
+  if (kind.base < kFareBaseYamanote || kind.base > kFareBaseLocal) return std::nullopt;
+  if (ShareOfCompany(r, t.ownCompany).operating < operatingKm) return std::nullopt;
+  const std::optional<TariffBand> band =
+      OwnTableBand(t, kind.base == kFareBaseLocal ? TariffTable::kLocal : TariffTable::kTrunk, wholeKm);
+  if (!band) return std::nullopt;
+  return band->ticketYen / 10;
+}
+
 int IcArea(LineCode line, KmTenths p, ConnectingStationCode cs) {
   if (cs >= 1) {
     for (const ResolvedIcStation& s : ResolvedAssemblyRules().icStations) {
