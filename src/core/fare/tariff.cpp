@@ -1,0 +1,24 @@
+#include "fare/tariff.h"
+
+namespace tavo {
+
+namespace {
+
+TariffInForce& State() {
+  static TariffInForce state;
+  return state;
+}
+
+}  // namespace
+
+const TariffInForce& ActiveTariff() { return State(); }
+void SetActiveTariff(const TariffInForce& tariff) { State() = tariff; }
+
+std::optional<TariffBand> OwnTableBand(const TariffInForce& tariff, TariffTable table, std::int32_t wholeKm) {
+  if (tariff.ownCompany <= 0 || wholeKm <= 0) return std::nullopt;
+  for (const TariffBand& b : tariff.bands)
+    if (b.table == table && wholeKm >= b.kmFrom && wholeKm <= b.kmTo) return b;
+  return std::nullopt;
+}
+
+}  // namespace tavo
