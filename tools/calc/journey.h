@@ -108,13 +108,11 @@ class Calculator {
   // Whether a journey whose report offers the shortest route is priced on
   // that route at once (the report is then the recalculated one).
   void AdoptShortest(bool on) { adoptShortest_ = on; }
-<<<<<<< HEAD
   bool adoptsShortest() const { return adoptShortest_; }
-=======
   // The day every journey is priced for (the tariff in force on it); none:
   // the day of each calculation.
   void PriceOnDay(std::optional<DayNumber> day) { day_ = day; }
->>>>>>> tariff
+  std::optional<DayNumber> pricedOnDay() const { return day_; }
 
  private:
   enum class Step { kDone, kStop };
