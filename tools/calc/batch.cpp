@@ -211,7 +211,7 @@ void RunParallel(int jobs, Calculator& calculator, LineReader& reader, std::FILE
       Answer(c, std::move(lines[i]), firstNumber + static_cast<long long>(i), options, answers[i]);
   };
   const bool adoptShortest = calculator.adoptsShortest();
-  const std::optional<DayNumber> day = calculator.pricingDay();
+  const std::optional<DayNumber> day = calculator.pricedOnDay();
   const auto help = [&] {
     CliHooks hooks;
     Calculator own(hooks);

@@ -112,7 +112,7 @@ class Calculator {
   // The day every journey is priced for (the tariff in force on it); none:
   // the day of each calculation.
   void PriceOnDay(std::optional<DayNumber> day) { day_ = day; }
-  std::optional<DayNumber> pricingDay() const { return day_; }
+  std::optional<DayNumber> pricedOnDay() const { return day_; }
 
  private:
   enum class Step { kDone, kStop };

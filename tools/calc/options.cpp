@@ -11,7 +11,7 @@ namespace {
 
 // Options that take a value, given as "--name VALUE" or "--name=VALUE".
 constexpr std::array<std::string_view, 8> kValueOptions = {"--data", "--pick", "--batch", "--output",
-                                                           "--auto", "--via",  "--jobs",  "--date"};
+                                                            "--auto", "--via",  "--jobs",  "--date"};
 // Options without a value.
 constexpr std::array<std::string_view, 10> kFlagOptions = {"--json",    "--interactive",  "--sjis",
                                                            "--timing",  "--shortest",     "--help",
@@ -105,14 +105,14 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
     } else if (name == "--via") {
       if (value->empty()) return Error("--via の駅名が空です");
       ApplyAutoField("--via=" + *value, autoWords);
-    } else if (name == "--date") {
-      const std::optional<DayNumber> day = ParseIsoDay(*value);
-      if (!day) return Error("--date の値は YYYY-MM-DD の日付です: " + *value);
-      o.date = day;
     } else if (name == "--jobs") {
       const std::optional<int> n = ParseDecimal(*value);
       if (!n || *n < 1 || value->front() == '+') return Error("--jobs の値は 1 以上の数です: " + *value);
       o.jobs = *n;
+    } else if (name == "--date") {
+      const std::optional<DayNumber> day = ParseIsoDay(*value);
+      if (!day) return Error("--date の値は YYYY-MM-DD の日付です: " + *value);
+      o.date = day;
     } else if (name == "--output") {
       if (value->empty()) return Error("--output のファイル名が空です");
       o.outputFile = *value;

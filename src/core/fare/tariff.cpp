@@ -4,8 +4,10 @@ namespace tavo {
 
 namespace {
 
+// The tariff of the calculation under way: one per calculating thread, as
+// the route and result records are.
 TariffInForce& State() {
-  thread_local TariffInForce state;  // one per calculating thread
+  thread_local TariffInForce state;
   return state;
 }
 
