@@ -19,4 +19,10 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 ./scripts/setup.sh build-asan -DTAVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DTAVO_FUZZ=ON
 (cd build-asan && ctest --output-on-failure -j "$JOBS")
-echo "All tests passed (normal and sanitizer builds)."
+
+# ThreadSanitizer: tavo-calc --batch on several threads, compared with one.
+export TSAN_OPTIONS="halt_on_error=1"
+TAVO_BUILD_TARGETS="tavo_tools_tests tavo-calc tavo_data" ./scripts/setup.sh build-tsan -DTAVO_TSAN=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DTAVO_BUILD_UI=OFF
+./build-tsan/bin/tavo_tools_tests --gtest_filter='CalcBatchTest.JobsGiveTheAnswersOfOneThread'
+echo "All tests passed (normal, sanitizer and thread-sanitizer builds)."

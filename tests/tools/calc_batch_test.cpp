@@ -227,5 +227,34 @@ TEST_F(CalcBatchTest, TenThousandRealJourneys) {
   RecordProperty("timing", r.err);
 }
 
+// Several threads price a batch as one does: the same answers, byte for
+// byte, in input order, over several blocks of lines, with blank lines and
+// lines that cannot be read among them.
+TEST_F(CalcBatchTest, JobsGiveTheAnswersOfOneThread) {
+  std::string journeys = RealJourneys(3000);
+  journeys.insert(journeys.find('\n', journeys.size() / 3) + 1, "東京\n\n");
+  journeys += "大阪\t\t東海道線\n\n";
+  TempDir dir;
+  WriteText(dir.file("journeys.tsv"), journeys);
+  const RunResult one = RunCalcOnRealData({"--jobs", "1", "--batch", dir.file("journeys.tsv")});
+  ASSERT_EQ(one.exitCode, 0) << one.err;
+  EXPECT_EQ(SplitLines(one.out).size(), 3002u);  // the blank lines get no answer
+  for (const char* jobs : {"2", "3"}) {
+    const RunResult several = RunCalcOnRealData({"--jobs", jobs, "--batch", dir.file("journeys.tsv")});
+    ASSERT_EQ(several.exitCode, 0) << several.err;
+    EXPECT_TRUE(several.out == one.out) << "--jobs " << jobs << " answers differently";
+  }
+}
+
+TEST_F(CalcBatchTest, JobsIsANumberForABatch) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--jobs", "0", "--batch", "-"}, {"--jobs", "x", "--batch", "-"},
+        {"--jobs", "2", "東京", "大阪"}}) {
+    const RunResult r = RunCalcOnRealData(args);
+    EXPECT_EQ(r.exitCode, 2) << args[1];
+    EXPECT_NE(r.err.find("--jobs"), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace tavo::test

@@ -1,9 +1,16 @@
 #include "batch.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "data/data_files.h"
 #include "entry/report.h"
 #include "journey_json.h"
 
@@ -64,27 +71,51 @@ bool WellFormedUtf8(std::string_view text) {
   return true;
 }
 
-// Every line of the input, without its line end; every byte is kept (a
-// NUL too), so that one line never runs into the next. False on a read
-// error (a directory, a device that fails).
-bool ReadLines(std::FILE* in, std::vector<std::string>& lines) {
-  std::string text;
-  char buffer[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, got);
-  if (std::ferror(in)) return false;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
+// The input, a line at a time (without its line end; every byte is kept,
+// a NUL too, so that one line never runs into the next), read in blocks:
+// what is held is one block and the line it ends in, however long the
+// input. A last line without a line end counts; an empty input has none.
+class LineReader {
+ public:
+  explicit LineReader(std::FILE* in) : in_(in) {}
+
+  // The next line into `line`; false at the end of the input or when it
+  // cannot be read (failed() tells which).
+  bool Next(std::string& line) {
+    for (;;) {
+      const std::size_t end = pending_.find('\n', start_);
+      if (end != std::string::npos) {
+        line.assign(pending_, start_, end - start_);
+        start_ = end + 1;
+        return true;
+      }
+      if (done_) {
+        if (start_ >= pending_.size()) return false;
+        line.assign(pending_, start_, std::string::npos);
+        start_ = pending_.size();
+        return true;
+      }
+      pending_.erase(0, start_);
+      start_ = 0;
+      const std::size_t got = std::fread(buffer_, 1, sizeof buffer_, in_);
+      pending_.append(buffer_, got);
+      if (got == 0) {
+        done_ = true;
+        failed_ = std::ferror(in_) != 0;
+        if (failed_) return false;
+      }
     }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
   }
-  return true;
-}
+  bool failed() const { return failed_; }
+
+ private:
+  std::FILE* in_;
+  std::string pending_;
+  std::size_t start_ = 0;
+  bool done_ = false;
+  bool failed_ = false;
+  char buffer_[1 << 16];
+};
 
 }  // namespace
 
@@ -107,49 +138,177 @@ std::variant<JourneyInput, BlankLine, std::string> ParseBatchLine(std::string li
   return j;
 }
 
-BatchResult RunBatch(Calculator& calculator, std::FILE* in, std::FILE* out, const BatchOptions& options) {
-  // The whole input first, so that the time measured is the pricing only.
-  std::vector<std::string> lines;
-  BatchResult result;
-  if (!ReadLines(in, lines)) {
-    result.readFailed = true;
-    return result;
+namespace {
+
+// What one input line came to: its JSON line (none for a blank line) and
+// how it counts.
+struct LineAnswer {
+  bool journey = false;
+  bool bad = false;
+  bool dataFault = false;
+  bool priced = false;
+  bool outputFailed = false;
+  std::string json;
+};
+
+void Answer(Calculator& calculator, std::string line, long long lineNumber, const BatchOptions& options,
+            LineAnswer& a) {
+  a = LineAnswer{};
+  auto parsed = ParseBatchLine(std::move(line));
+  if (std::holds_alternative<BlankLine>(parsed)) return;
+  a.journey = true;
+  JourneyOutcome outcome;
+  if (auto* problem = std::get_if<std::string>(&parsed)) {
+    a.bad = true;
+    outcome.status = JourneyStatus::kBadInput;
+    outcome.message = std::move(*problem);
+  } else {
+    JourneyInput& journey = std::get<JourneyInput>(parsed);
+    if (!journey.autoRoute && journey.rows.empty()) journey.autoRoute = options.autoRoute;
+    outcome = calculator.Run(journey);
   }
+  a.dataFault = outcome.status == JourneyStatus::kDataFault;
+  if (outcome.status == JourneyStatus::kReported) {
+    a.priced = true;
+    if (options.outputFile && !WriteResultFile(*options.outputFile).ok) a.outputFailed = true;
+  }
+  AppendJourneyJson(a.json, outcome, lineNumber);
+  a.json += '\n';
+}
+
+void Count(const LineAnswer& a, BatchResult& result) {
+  if (!a.journey) return;
+  ++result.journeys;
+  if (a.bad) ++result.badLines;
+  if (a.dataFault) ++result.dataFaults;
+  if (a.priced) ++result.priced;
+  if (a.outputFailed) result.outputFailed = true;
+}
+
+// Lines handed to the workers at a time, per worker.
+constexpr std::size_t kLinesPerWorker = 256;
+
+// The journeys priced by `jobs` threads, each with a calculator of its
+// own (this thread's is `calculator`); a block of lines is read, priced
+// and written in input order before the next is read. The other threads
+// sleep while a block is read and written.
+void RunParallel(int jobs, Calculator& calculator, LineReader& reader, std::FILE* out, const BatchOptions& options,
+                 BatchResult& result) {
+  const std::size_t blockLines = kLinesPerWorker * static_cast<std::size_t>(jobs);
+  std::vector<std::string> lines;
+  std::vector<LineAnswer> answers(blockLines);
+  long long firstNumber = 0;
+  std::atomic<std::size_t> next{0};
+
+  std::mutex mutex;
+  std::condition_variable started, finishedBlock;
+  long long round = 0;  // blocks handed out
+  int done = 0;         // helpers done with the current block
+  bool finished = false;
+
+  const auto price = [&](Calculator& c) {
+    for (std::size_t i = next.fetch_add(1); i < lines.size(); i = next.fetch_add(1))
+      Answer(c, std::move(lines[i]), firstNumber + static_cast<long long>(i), options, answers[i]);
+  };
+  const bool adoptShortest = calculator.adoptsShortest();
+  const auto help = [&] {
+    CliHooks hooks;
+    Calculator own(hooks);
+    own.AdoptShortest(adoptShortest);
+    long long seen = 0;
+    for (;;) {
+      {
+        std::unique_lock lock(mutex);
+        started.wait(lock, [&] { return finished || round != seen; });
+        if (finished) return;
+        seen = round;
+      }
+      price(own);
+      {
+        std::lock_guard lock(mutex);
+        ++done;
+      }
+      finishedBlock.notify_one();
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int j = 1; j < jobs; ++j) helpers.emplace_back(help);
 
   std::string block;
-  block.reserve(kOutputBlock + 4096);
+  long long lineNumber = 0;
+  std::string line;
+  for (bool more = true; more;) {
+    lines.clear();
+    while (lines.size() < blockLines && (more = reader.Next(line))) lines.push_back(std::move(line));
+    if (lines.empty()) break;
+    firstNumber = lineNumber + 1;
+    lineNumber += static_cast<long long>(lines.size());
+    next = 0;
+    {
+      std::lock_guard lock(mutex);
+      done = 0;
+      ++round;
+    }
+    started.notify_all();
+    price(calculator);
+    {
+      std::unique_lock lock(mutex);
+      finishedBlock.wait(lock, [&] { return done == jobs - 1; });
+    }
+    block.clear();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      Count(answers[i], result);
+      block += answers[i].json;
+    }
+    std::fwrite(block.data(), 1, block.size(), out);
+  }
+  {
+    std::lock_guard lock(mutex);
+    finished = true;
+  }
+  started.notify_all();
+  for (std::thread& h : helpers) h.join();
+}
+
+}  // namespace
+
+int DefaultJobs() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : static_cast<int>(std::min(n, 64u));
+}
+
+BatchResult RunBatch(Calculator& calculator, std::FILE* in, std::FILE* out, const BatchOptions& options) {
+  // The input is priced as it is read: memory does not grow with it.
+  BatchResult result;
+  auto reader = std::make_unique<LineReader>(in);
   const auto start = std::chrono::steady_clock::now();
   const std::clock_t cpuStart = std::clock();
-  long long lineNumber = 0;
-  for (std::string& line : lines) {
-    ++lineNumber;
-    auto parsed = ParseBatchLine(std::move(line));
-    if (std::holds_alternative<BlankLine>(parsed)) continue;
-    ++result.journeys;
-    JourneyOutcome outcome;
-    if (auto* problem = std::get_if<std::string>(&parsed)) {
-      ++result.badLines;
-      outcome.status = JourneyStatus::kBadInput;
-      outcome.message = std::move(*problem);
-    } else {
-      JourneyInput& journey = std::get<JourneyInput>(parsed);
-      if (!journey.autoRoute && journey.rows.empty()) journey.autoRoute = options.autoRoute;
-      outcome = calculator.Run(journey);
+  // Journeys appended to a file of results are written one after another
+  // by one calculator, as are the journeys of a data set with the user's
+  // own lines (their names are the process's).
+  const int jobs = options.outputFile || UserFilesAvailable() ? 1 : std::max(1, options.jobs);
+  if (jobs > 1) {
+    RunParallel(jobs, calculator, *reader, out, options, result);
+  } else {
+    std::string block;
+    block.reserve(kOutputBlock + 4096);
+    long long lineNumber = 0;
+    std::string line;
+    LineAnswer answer;
+    while (reader->Next(line)) {
+      ++lineNumber;
+      Answer(calculator, std::move(line), lineNumber, options, answer);
+      Count(answer, result);
+      block += answer.json;
+      if (block.size() >= kOutputBlock) {
+        std::fwrite(block.data(), 1, block.size(), out);
+        block.clear();
+      }
     }
-    if (outcome.status == JourneyStatus::kDataFault) ++result.dataFaults;
-    if (outcome.status == JourneyStatus::kReported) {
-      ++result.priced;
-      if (options.outputFile && !WriteResultFile(*options.outputFile).ok) result.outputFailed = true;
-    }
-    AppendJourneyJson(block, outcome, lineNumber);
-    block += '\n';
-    if (block.size() >= kOutputBlock) {
-      std::fwrite(block.data(), 1, block.size(), out);
-      block.clear();
-    }
+    std::fwrite(block.data(), 1, block.size(), out);
   }
-  std::fwrite(block.data(), 1, block.size(), out);
   if (std::fflush(out) != 0 || std::ferror(out)) result.answersFailed = true;
+  result.readFailed = reader->failed();
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   return result;

@@ -30,7 +30,14 @@ struct BatchOptions {
   bool timing = false;
   // The automatic route for the journeys given without route rows.
   std::optional<AutoRequest> autoRoute;
+  // Threads that price at once, each with a calculator of its own; the
+  // answers are written in input order all the same. One when the
+  // journeys go to outputFile.
+  int jobs = 1;
 };
+
+// The number of threads a batch uses unless told otherwise: one per core.
+int DefaultJobs();
 
 struct BatchResult {
   long long journeys = 0;
@@ -40,11 +47,12 @@ struct BatchResult {
   long long badLines = 0;    // lines answered with the problem of the line itself
   long long dataFaults = 0;  // journeys the tables could not follow or price
   bool outputFailed = false;
-  bool readFailed = false;
-  bool answersFailed = false;  // the JSON lines could not all be written   // the input could not be read; nothing was priced
+  bool readFailed = false;     // the input could not be read to its end (the lines before are answered)
+  bool answersFailed = false;  // the JSON lines could not all be written
 };
 
-// Reads the journeys from `in` and writes the JSON lines to `out`.
+// Reads the journeys from `in` and writes the JSON lines to `out`, each
+// journey priced as it is read.
 BatchResult RunBatch(Calculator& calculator, std::FILE* in, std::FILE* out, const BatchOptions& options);
 
 }  // namespace tavo::calc

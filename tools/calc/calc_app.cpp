@@ -181,6 +181,7 @@ int RunBatchFile(const Options& o, Calculator& calc) {
   bo.outputFile = o.outputFile;
   bo.timing = o.timing;
   bo.autoRoute = o.journey.autoRoute;
+  bo.jobs = o.jobs.value_or(DefaultJobs());
   const BatchResult r = RunBatch(calc, in, stdout, bo);
   if (in != stdin) std::fclose(in);
   if (r.readFailed) {

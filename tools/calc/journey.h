@@ -105,6 +105,7 @@ class Calculator {
   // Whether a journey whose report offers the shortest route is priced on
   // that route at once (the report is then the recalculated one).
   void AdoptShortest(bool on) { adoptShortest_ = on; }
+  bool adoptsShortest() const { return adoptShortest_; }
 
  private:
   enum class Step { kDone, kStop };

@@ -8,7 +8,8 @@ namespace tavo::calc {
 namespace {
 
 // Options that take a value, given as "--name VALUE" or "--name=VALUE".
-constexpr std::array<std::string_view, 6> kValueOptions = {"--data", "--pick", "--batch", "--output", "--auto", "--via"};
+constexpr std::array<std::string_view, 7> kValueOptions = {"--data",   "--pick", "--batch", "--output",
+                                                            "--auto",   "--via",  "--jobs"};
 // Options without a value.
 constexpr std::array<std::string_view, 10> kFlagOptions = {"--json",    "--interactive",  "--sjis",
                                                            "--timing",  "--shortest",     "--help",
@@ -102,6 +103,10 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
     } else if (name == "--via") {
       if (value->empty()) return Error("--via の駅名が空です");
       ApplyAutoField("--via=" + *value, autoWords);
+    } else if (name == "--jobs") {
+      const std::optional<int> n = ParseDecimal(*value);
+      if (!n || *n < 1 || value->front() == '+') return Error("--jobs の値は 1 以上の数です: " + *value);
+      o.jobs = *n;
     } else if (name == "--output") {
       if (value->empty()) return Error("--output のファイル名が空です");
       o.outputFile = *value;
@@ -119,6 +124,7 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
     if (!o.picks.empty()) return Error("--chain と --combine では --pick は使えません (--interactive で答えます)");
     if (o.outputFile) return Error("--chain と --combine では --output は使えません");
     if (o.timing) return Error("--timing は --chain、--combine とともに使えません");
+    if (o.jobs) return Error("--jobs は --chain、--combine とともに使えません");
     if (o.batchFile) {
       if (!positional.empty()) return Error("--batch では経路を引数に与えません");
       if (o.interactive) return Error("--batch では --interactive は使えません");
@@ -129,6 +135,7 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
   }
   if (o.sjis && !o.outputFile) return Error("--sjis は --output とともに使います");
   if (o.timing && !o.batchFile) return Error("--timing は --batch とともに使います");
+  if (o.jobs && !o.batchFile) return Error("--jobs は --batch とともに使います");
   if (o.batchFile) {
     if (!positional.empty()) return Error("--batch では発駅・着駅を引数に与えません");
     if (!o.picks.empty() || o.interactive) return Error("--batch では --pick と --interactive は使えません");
@@ -147,7 +154,7 @@ std::string UsageText() {
          "                 [--output FILE [--sjis]] FROM TO [ROW ...]\n"
          "        tavo-calc [...] --auto shortest|cheapest [--via STATION] [--no-shinkansen]\n"
          "                 [--no-third-sector] FROM TO\n"
-                  "        tavo-calc [--data DIR] [--shortest] [--output FILE [--sjis]] [--timing] --batch FILE|-\n"
+                  "        tavo-calc [--data DIR] [--shortest] [--output FILE [--sjis]] [--timing] [--jobs N] --batch FILE|-\n"
          "        tavo-calc [--data DIR] [--json] [--interactive] --chain|--combine FROM TO [ROW ...] / FROM TO [ROW ...] ...\n"
          "        tavo-calc [--data DIR] --chain|--combine --batch FILE|-\n"
          "\n"
@@ -164,6 +171,8 @@ std::string UsageText() {
          "                    1 行ずつ JSON で出力します (- は標準入力)。各行の \"line\" は\n"
          "                    入力の行番号です。空行は計算せず、答えの行も出しません\n"
          "  --timing          --batch の計算件数と速度を標準エラーに出力します\n"
+         "  --jobs N          --batch を N 個のスレッドで計算します (既定: CPU のコア数)。出力は入力の順です\n"
+         "                    (--output とともには 1 個で計算します)\n"
          "  --chain           / で区切った 2-8 経路の距離を通算し、1 経路として運賃を計算します\n"
          "  --combine         / で区切った 2-8 経路の運賃を合算します\n"
          "                    --batch とともに: 空行で区切った経路のまとまりごとに 1 行の JSON を出力します\n"

@@ -18,6 +18,7 @@ struct Options {
   bool interactive = false;
   std::optional<std::string> batchFile;  // "-" = the standard input
   bool timing = false;                   // batch: the rate on the standard error
+  std::optional<int> jobs;               // batch: threads that price (default: one per core)
   std::optional<std::string> outputFile;
   bool sjis = false;
   // Inside a suburban section, price the offered shortest route at once.

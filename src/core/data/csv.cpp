@@ -1,7 +1,8 @@
 #include "data/csv.h"
 
-#include <fstream>
-#include <iterator>
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <limits>
 
 namespace tavo {
@@ -18,6 +19,28 @@ int CsvDocument::CellCount(int row) const {
   return static_cast<int>(rows[static_cast<std::size_t>(row)].size());
 }
 
+namespace {
+
+// The first position at or after `from` of a byte that ends a run of plain
+// cell text (outside quotes: a comma, a quote or a line end; inside
+// quotes: a quote); the size of the text when there is none.
+std::size_t RunEnd(std::string_view text, std::size_t from, bool inQuotes) {
+  const std::size_t n = text.size();
+  if (inQuotes) {
+    const std::size_t q = text.find('"', from);
+    return q == std::string_view::npos ? n : q;
+  }
+  std::size_t i = from;
+  while (i < n) {
+    const char c = text[i];
+    if (c == ',' || c == '"' || c == '\n' || c == '\r') break;
+    ++i;
+  }
+  return i;
+}
+
+}  // namespace
+
 CsvDocument ParseCsv(std::string_view text) {
   CsvDocument doc;
   std::vector<std::string> row;
@@ -25,36 +48,49 @@ CsvDocument ParseCsv(std::string_view text) {
   bool inQuotes = false;
   bool rowStarted = false;  // something of the current row has been seen
   const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+  while (i < n) {
     const char c = text[i];
     if (inQuotes) {
       if (c != '"') {
-        cell += c;
-      } else if (i + 1 < n && text[i + 1] == '"') {
+        // Plain text up to the next quote, taken at once.
+        const std::size_t end = RunEnd(text, i, true);
+        cell.append(text.substr(i, end - i));
+        i = end;
+        continue;
+      }
+      if (i + 1 < n && text[i + 1] == '"') {
         cell += '"';
-        ++i;
+        i += 2;
       } else {
         inQuotes = false;
+        ++i;
       }
       continue;
     }
     if (c == '"' && cell.empty()) {
       inQuotes = true;
       rowStarted = true;
+      ++i;
     } else if (c == ',') {
       row.push_back(std::move(cell));
       cell.clear();
       rowStarted = true;
+      ++i;
     } else if (c == '\n' || (c == '\r' && i + 1 < n && text[i + 1] == '\n')) {
-      if (c == '\r') ++i;
+      i += c == '\r' ? 2 : 1;
       row.push_back(std::move(cell));
       cell.clear();
       doc.rows.push_back(std::move(row));
       row.clear();
       rowStarted = false;
     } else {
-      cell += c;
+      // This byte is cell text (a quote or a CR among others), and so is
+      // the plain text after it.
+      const std::size_t end = RunEnd(text, i + 1, false);
+      cell.append(text.substr(i, end - i));
       rowStarted = true;
+      i = end;
     }
   }
   if (rowStarted || inQuotes) {
@@ -64,12 +100,28 @@ CsvDocument ParseCsv(std::string_view text) {
   return doc;
 }
 
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) return std::nullopt;
+  std::string text;
+  struct stat st {};
+  if (::fstat(::fileno(in), &st) == 0 && st.st_size > 0) text.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t used = 0;
+  for (;;) {
+    if (used == text.size()) text.resize(used + (1 << 16));
+    const std::size_t got = std::fread(text.data() + used, 1, text.size() - used, in);
+    used += got;
+    if (got == 0) break;
+  }
+  std::fclose(in);
+  text.resize(used);
+  return text;
+}
+
 std::optional<CsvDocument> LoadCsvFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return ParseCsv(text);
+  const std::optional<std::string> text = ReadWholeFile(path);
+  if (!text) return std::nullopt;
+  return ParseCsv(*text);
 }
 
 std::optional<long long> ParseCellInteger(std::string_view text) {

@@ -25,6 +25,9 @@ struct CsvDocument {
 };
 
 CsvDocument ParseCsv(std::string_view text);
+// The bytes of a file, read in one piece; nothing when it cannot be
+// opened. A read that fails on the way gives what came before.
+std::optional<std::string> ReadWholeFile(const std::string& path);
 // Reads the whole file; nothing when it cannot be opened or read.
 std::optional<CsvDocument> LoadCsvFile(const std::string& path);
 

@@ -26,6 +26,7 @@ struct ExtrasState {
   std::vector<LeftOutStation> leftOut;
   std::vector<IcAreaRecord> icAreas;
   std::vector<IcAreaStretch> icStretches;
+  std::vector<std::pair<LineCode, std::string>> sourceNames;
 };
 
 ExtrasState& State() {
@@ -79,6 +80,12 @@ DataStatus LoadLineExtrasDocument(const CsvDocument& doc, std::string_view path)
   for (int row = 1; row < doc.RowCount(); ++row) {
     if (RowIsEmpty(doc, row)) continue;
     const std::string_view kind = doc.Cell(0, row);
+    if (kind == "S") {
+      const auto code = ParseCellInteger(doc.Cell(1, row));
+      if (code && *code >= 1 && *code <= kMaxLine)
+        st.sourceNames.emplace_back(static_cast<LineCode>(*code), std::string(doc.Cell(2, row)));
+      continue;
+    }
     if (kind == "E") {
       if (doc.CellCount(row) < 4 || doc.Cell(1, row).empty() || doc.Cell(3, row).empty())
         return DataFileInvalid(path, "row " + std::to_string(row) + " (E): name or reason missing");
@@ -192,6 +199,7 @@ std::span<const UnknownSpecialSection> UnknownSpecialSections() { return State()
 std::span<const LeftOutStation> LeftOutStations() { return State().leftOut; }
 std::span<const IcAreaRecord> IcAreaRecords() { return State().icAreas; }
 std::span<const IcAreaStretch> IcAreaStretches() { return State().icStretches; }
+std::span<const std::pair<LineCode, std::string>> SourceLineNameRows() { return State().sourceNames; }
 
 void ResetLineExtras() { State() = ExtrasState{}; }
 

@@ -60,6 +60,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/csv.h"
@@ -170,8 +171,9 @@ struct IcAreaRecord {
 
 // Reads TAVO_LX.CSV from the data directory. Rows of the kinds L, O, B, A,
 // N, Z, I, C, E and F are checked (number of cells, integers, code ranges) and a
-// bad one makes the whole file unusable; S and G rows and rows of other
-// kinds are not used here; empty rows are skipped. A file of an older data
+// bad one makes the whole file unusable; S rows are kept as they are (see
+// SourceLineNameRows), G rows and rows of other kinds are not used here;
+// empty rows are skipped. A file of an older data
 // set without I, C, E or F rows loads: it has no IC areas, no left-out
 // stations and no barrier-free fee areas.
 DataStatus LoadLineExtras();
@@ -204,6 +206,9 @@ std::span<const LeftOutStation> LeftOutStations();
 // The IC-card fare areas and their stretches, in file order.
 std::span<const IcAreaRecord> IcAreaRecords();
 std::span<const IcAreaStretch> IcAreaStretches();
+// The source line names of the 'S' rows (line code 1..219, name), in file
+// order; rows with another code are left out.
+std::span<const std::pair<LineCode, std::string>> SourceLineNameRows();
 
 void ResetLineExtras();
 

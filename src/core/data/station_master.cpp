@@ -1,5 +1,6 @@
 #include "data/station_master.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <tuple>
 #include <vector>
@@ -15,6 +16,9 @@ struct MasterState {
   CsvDocument aliases;
   std::array<std::string, kLineNameTableSize> lineNames;
   std::array<std::string, kStationTableSize> stationNames;
+  // The connecting stations by name: (name, code), sorted.
+  std::vector<std::pair<std::string, ConnectingStationCode>> stationsByName;
+  std::vector<ConnectingStationCode> codesByName;  // the codes of stationsByName, in its order
   std::vector<StationIndexRecord> index{StationIndexRecord{}};  // [0] unused
 };
 
@@ -23,13 +27,18 @@ MasterState& State() {
   return state;
 }
 
+std::uint64_t& Generation() {
+  static std::uint64_t generation = 0;
+  return generation;
+}
+
 // The longest start of `text` of at most `maxBytes` bytes that ends on a
 // character boundary.
-std::string CutAtCharBoundary(std::string_view text, std::size_t maxBytes) {
-  if (text.size() <= maxBytes) return std::string(text);
+std::string_view CutAtCharBoundary(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
   std::size_t end = maxBytes;
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return std::string(text.substr(0, end));
+  return text.substr(0, end);
 }
 
 long long CellValue(std::string_view cell) { return ParseCellInteger(cell).value_or(0); }
@@ -62,6 +71,7 @@ const CsvDocument& MasterDocument(MasterSource source) {
 }
 
 void SetMasterDocument(MasterSource source, CsvDocument document) {
+  ++Generation();
   (source == MasterSource::kStationMaster ? State().master : State().aliases) = std::move(document);
 }
 
@@ -70,6 +80,15 @@ StationMasterRecord ReadMasterRow(MasterSource source, int row) {
   StationMasterRecord r;
   r.lineCode = static_cast<std::uint8_t>(CellValue(doc.Cell(0, row)));
   r.number = static_cast<std::int16_t>(CellValue(doc.Cell(1, row)));
+  r.name = std::string(CutAtCharBoundary(doc.Cell(2, row), kNameBytes));
+  r.reading = std::string(CutAtCharBoundary(doc.Cell(3, row), kReadingBytes));
+  return r;
+}
+
+MasterRowText ReadMasterRowText(MasterSource source, int row) {
+  const CsvDocument& doc = MasterDocument(source);
+  MasterRowText r;
+  r.lineCode = static_cast<std::uint8_t>(CellValue(doc.Cell(0, row)));
   r.name = CutAtCharBoundary(doc.Cell(2, row), kNameBytes);
   r.reading = CutAtCharBoundary(doc.Cell(3, row), kReadingBytes);
   return r;
@@ -86,14 +105,17 @@ int FindRowByReading(MasterSource source, std::string_view key, int firstRow, in
     if (ReadMasterRow(source, mid).reading < key) lo = mid; else hi = mid;
   }
   int row = std::min(lo, lastRow);
-  while (row < lastRow && ReadMasterRow(source, row).reading < key) ++row;
+  while (row < lastRow && ReadMasterRowText(source, row).reading < key) ++row;
   return row;
 }
 
 std::array<std::string, kLineNameTableSize>& LineNames() { return State().lineNames; }
 std::array<std::string, kStationTableSize>& ConnectingStationNames() { return State().stationNames; }
 
+std::uint64_t NameTablesGeneration() { return Generation(); }
+
 void BuildNameTables() {
+  ++Generation();
   auto& lines = LineNames();
   auto& stations = ConnectingStationNames();
   for (auto& s : lines) s.clear();
@@ -106,6 +128,29 @@ void BuildNameTables() {
     StationMasterRecord r = ReadMasterRow(MasterSource::kStationMaster, row);
     if (r.number >= 1 && r.number <= kMaxConnectingStation) stations[static_cast<std::size_t>(r.number)] = std::move(r.name);
   }
+  auto& byName = State().stationsByName;
+  byName.clear();
+  byName.reserve(kMaxConnectingStation);
+  for (int c = 1; c <= kMaxConnectingStation; ++c)
+    if (const std::string& name = stations[static_cast<std::size_t>(c)]; !name.empty())
+      byName.emplace_back(name, static_cast<ConnectingStationCode>(c));
+  std::sort(byName.begin(), byName.end());
+  State().codesByName.clear();
+  for (const auto& entry : byName) State().codesByName.push_back(entry.second);
+}
+
+std::span<const ConnectingStationCode> ConnectingStationCodesNamed(std::string_view name) {
+  if (name.empty()) return {};
+  const auto& byName = State().stationsByName;
+  const auto less = [](const std::pair<std::string, ConnectingStationCode>& e, std::string_view n) {
+    return std::string_view(e.first) < n;
+  };
+  const auto first = std::lower_bound(byName.begin(), byName.end(), name, less);
+  auto last = first;
+  while (last != byName.end() && last->first == name) ++last;
+  const auto from = static_cast<std::size_t>(first - byName.begin());
+  return std::span<const ConnectingStationCode>(State().codesByName).subspan(
+      from, static_cast<std::size_t>(last - first));
 }
 
 DataStatus LoadStationMaster() {
@@ -113,6 +158,7 @@ DataStatus LoadStationMaster() {
   auto doc = LoadCsvFile(path);
   if (!doc) return DataFileNotReadable(path, "open or read failed");
   State().master = std::move(*doc);
+  ++Generation();
   return DataOk();
 }
 
@@ -178,6 +224,7 @@ std::optional<StationKm> TryStationPositions(LineCode lineCode, KmTenths positio
 }
 
 void ResetStationMaster() {
+  ++Generation();
   CsvDocument aliases = std::move(State().aliases);
   State() = MasterState{};
   State().aliases = std::move(aliases);

@@ -12,8 +12,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/csv.h"
 #include "data/data_status.h"
@@ -44,6 +46,14 @@ void SetMasterDocument(MasterSource source, CsvDocument document);
 // cells as empty texts; name and reading are cut to 33 and 30 bytes without
 // splitting a character. Rows that do not exist read as an empty record.
 StationMasterRecord ReadMasterRow(MasterSource source, int row);
+// The same row's line code, name and reading as views into the document
+// (cut as ReadMasterRow cuts them), valid while the document stays.
+struct MasterRowText {
+  std::uint8_t lineCode = 0;
+  std::string_view name;
+  std::string_view reading;
+};
+MasterRowText ReadMasterRowText(MasterSource source, int row);
 // Rows of the document, row 0 included.
 int MasterRowCount(MasterSource source);
 // The first row of firstRow..lastRow whose reading is not less than `key`
@@ -60,6 +70,12 @@ std::array<std::string, kStationTableSize>& ConnectingStationNames();
 // Fills both tables from the station master; rows whose code lies outside
 // 1..219 (lines) or 1..419 (connecting stations) name nothing.
 void BuildNameTables();
+// A number that changes whenever the name tables are made again or the
+// master changes (for what is worked out once from the names).
+std::uint64_t NameTablesGeneration();
+// The codes of the connecting stations of that name, ascending (none for
+// an empty name), from the index BuildNameTables makes.
+std::span<const ConnectingStationCode> ConnectingStationCodesNamed(std::string_view name);
 
 DataStatus LoadStationMaster();  // DataFilePath(TAVO_SD.CSV)
 

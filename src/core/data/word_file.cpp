@@ -1,23 +1,23 @@
 #include "data/word_file.h"
 
 #include <fstream>
-#include <iterator>
+
+#include "data/csv.h"
 
 namespace tavo {
 
 std::optional<WordFile> ReadWordFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  const std::optional<std::string> text = ReadWholeFile(path);
+  if (!text) return std::nullopt;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text->data());
+  const std::size_t size = text->size();
   WordFile file;
-  file.words.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+  file.words.reserve(size / 2);
+  for (std::size_t i = 0; i + 1 < size; i += 2) {
     const auto u = static_cast<std::uint16_t>(bytes[i] | (bytes[i + 1] << 8));
     file.words.push_back(static_cast<std::int16_t>(u));
   }
-  file.trailingByte = bytes.size() % 2 != 0;
+  file.trailingByte = size % 2 != 0;
   return file;
 }
 

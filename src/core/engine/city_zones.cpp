@@ -117,7 +117,7 @@ std::uint8_t TryZone(RouteEnd side, int z, int buffer) {
 }  // namespace
 
 CityZoneStateData& CityZoneState() {
-  static CityZoneStateData state;
+  thread_local CityZoneStateData state;  // one per calculating thread
   return state;
 }
 

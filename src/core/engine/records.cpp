@@ -10,7 +10,8 @@ bool IsMemorySlot(int slot) { return slot >= 1 && slot <= kMemorySlots; }
 }  // namespace
 
 EngineState& Engine() {
-  static EngineState state;
+  // Each thread that calculates has its own.
+  thread_local EngineState state;
   return state;
 }
 

@@ -92,12 +92,12 @@ int Direction(LineCode line, ConnectingStationCode from, ConnectingStationCode t
 }  // namespace
 
 bool& ReversalFound() {
-  static bool found = false;
+  thread_local bool found = false;
   return found;
 }
 
 int& DoubledBackSection() {
-  static int section = 0;
+  thread_local int section = 0;
   return section;
 }
 

@@ -26,6 +26,11 @@ std::vector<std::pair<LineCode, std::string>>& SourceNames() {
   return names;
 }
 
+std::uint64_t& Generation() {
+  static std::uint64_t generation = 0;
+  return generation;
+}
+
 // ヶ (U+30F6) is written ケ (U+30B1) by some sources.
 std::string FoldSpelling(std::string_view s) {
   static constexpr std::string_view kSmallKe = "\xE3\x83\xB6";  // ヶ
@@ -98,28 +103,31 @@ void ForgetStations() { Cache() = {}; }
 bool StationNameMatches(std::string_view dataName, std::string_view ruleName) {
   if (ruleName.empty()) return false;
   if (dataName == ruleName) return true;
+  // Without a ヶ on either side the spelling needs no folding.
+  static constexpr std::string_view kSmallKe = "\xE3\x83\xB6";  // ヶ
+  if (dataName.find(kSmallKe) == std::string_view::npos && ruleName.find(kSmallKe) == std::string_view::npos)
+    return WithoutPrefix(dataName) == ruleName;
   const std::string rule = FoldSpelling(ruleName);
   return FoldSpelling(dataName) == rule || FoldSpelling(WithoutPrefix(dataName)) == rule;
 }
 
+std::uint64_t RuleNamesGeneration() { return Generation(); }
+
 void LoadSourceLineNames() {
-  std::vector<std::pair<LineCode, std::string>> names;
-  if (auto doc = LoadCsvFile(DataFilePath(kLineExtrasFile))) {
-    for (int row = 1; row < doc->RowCount(); ++row) {
-      if (doc->Cell(0, row) != "S") continue;
-      const auto code = ParseCellInteger(doc->Cell(1, row));
-      if (!code || *code < 1 || *code > kMaxLine) continue;
-      names.emplace_back(static_cast<LineCode>(*code), std::string(doc->Cell(2, row)));
-    }
-  }
-  SourceNames() = std::move(names);
+  ++Generation();
+  const auto rows = SourceLineNameRows();
+  SourceNames().assign(rows.begin(), rows.end());
 }
 
 void SetSourceLineNames(std::vector<std::pair<LineCode, std::string>> names) {
+  ++Generation();
   SourceNames() = std::move(names);
 }
 
-void ResetSourceLineNames() { SourceNames().clear(); }
+void ResetSourceLineNames() {
+  ++Generation();
+  SourceNames().clear();
+}
 
 LineCode LineCodeByName(std::string_view name) {
   if (name.empty()) return 0;
@@ -342,6 +350,7 @@ DataStatus ResolveRuleTablesStatus() {
 }
 
 std::vector<std::string> ResolveLoadedRuleTables() {
+  ++Generation();
   ForgetStations();
   std::vector<std::string> missing;
   auto add = [&](std::vector<std::string> m) {
@@ -358,6 +367,7 @@ std::vector<std::string> ResolveLoadedRuleTables() {
 }
 
 void ResetRuleTables() {
+  ++Generation();
   ForgetStations();
   ResetFareKindRules();
   ResetRewriteRules();

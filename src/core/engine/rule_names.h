@@ -12,6 +12,7 @@
 // it is collected in the returned list and its rule entry is left out.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,9 +32,13 @@ namespace tavo {
 // as ケ.
 bool StationNameMatches(std::string_view dataName, std::string_view ruleName);
 
-// Source line names of the data set ('S' rows of TAVO_LX.CSV), read from
-// the data directory; SetSourceLineNames installs them directly (tests).
+// Source line names of the data set ('S' rows of TAVO_LX.CSV), taken from
+// the loaded line extras; SetSourceLineNames installs them directly (tests).
 void LoadSourceLineNames();
+// A number that changes whenever the rule tables are resolved or reset or
+// the source line names change; with NameTablesGeneration() it tells when
+// what is worked out once from names must be worked out again.
+std::uint64_t RuleNamesGeneration();
 void SetSourceLineNames(std::vector<std::pair<LineCode, std::string>> names);
 void ResetSourceLineNames();
 

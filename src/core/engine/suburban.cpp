@@ -39,7 +39,7 @@ constexpr int kStationLineScanBack = 10;
 constexpr std::size_t kMaxStationLines = 9;
 
 SuburbanStateData& State() {
-  static SuburbanStateData state;
+  thread_local SuburbanStateData state;  // one per calculating thread
   return state;
 }
 
@@ -90,7 +90,7 @@ std::optional<SuburbanEnd> ResolveEndStation(LineCode line, KmTenths position, s
   e.name = self.name;
   const int rows = MasterRowCount(MasterSource::kStationMaster);
   for (int i = std::max(kFirstStationRow, row - kStationLineScanBack); i < rows; ++i) {
-    const StationMasterRecord m = ReadMasterRow(MasterSource::kStationMaster, i);
+    const MasterRowText m = ReadMasterRowText(MasterSource::kStationMaster, i);
     if (m.name == self.name && m.reading == self.reading) {
       if (e.lines.size() < kMaxStationLines) e.lines.push_back(m.lineCode);
     } else if (i > row) {
@@ -98,14 +98,7 @@ std::optional<SuburbanEnd> ResolveEndStation(LineCode line, KmTenths position, s
     }
   }
   if (e.lines.size() >= 2) {
-    const auto& names = ConnectingStationNames();
-    for (int cs = 1; cs <= kMaxConnectingStation; ++cs) {
-      if (!names[static_cast<std::size_t>(cs)].empty() &&
-          names[static_cast<std::size_t>(cs)] == self.name) {
-        e.cs = cs;
-        break;
-      }
-    }
+    if (const auto codes = ConnectingStationCodesNamed(self.name); !codes.empty()) e.cs = codes.front();
   }
   const std::optional<StationBracket> b = StationBrackets(line, position);
   if (!b) {

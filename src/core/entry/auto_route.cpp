@@ -119,7 +119,7 @@ std::uint8_t FlagsOfStretch(LineCode line, KmTenths a, KmTenths b) {
 }
 
 const Network& TheNetwork() {
-  static Network net;
+  thread_local Network net;
   const std::uint64_t fp = TablesFingerprint();
   if (net.built && net.fingerprint == fp) return net;
   net = Network{};

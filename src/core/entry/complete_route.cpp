@@ -1,6 +1,7 @@
 #include "entry/complete_route.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -159,7 +160,7 @@ int Ask(std::string_view title, std::string_view query, const std::vector<std::s
 // before the completion put in lines of its own.
 // Outside a calculation (nothing noted) every line counts as the user's.
 std::optional<std::vector<LineCode>>& UserLines() {
-  static std::optional<std::vector<LineCode>> lines;
+  thread_local std::optional<std::vector<LineCode>> lines;
   return lines;
 }
 
@@ -545,10 +546,10 @@ struct ShinkansenFirstRowCodes {
   ConnectingStationCode backStation = 0;
 };
 
-// Resolved against the loaded data set each time (a name the data set
-// does not know leaves its entry out; without the Shinkansen line the
-// rule never applies).
-ShinkansenFirstRowCodes ResolveShinkansenFirstRow() {
+// Resolved against the loaded data set (a name the data set does not know
+// leaves its entry out; without the Shinkansen line the rule never
+// applies).
+ShinkansenFirstRowCodes ResolveShinkansenFirstRowNames() {
   static const ShinkansenFirstRowNames names;
   ShinkansenFirstRowCodes c;
   c.shinkansen = LineCodeByName(names.shinkansen);
@@ -566,6 +567,25 @@ ShinkansenFirstRowCodes ResolveShinkansenFirstRow() {
     c.backStation = ConnectingStationByName(c.shinkansen, names.backStation);
   }
   return c;
+}
+
+// The codes, resolved again only when the names they come from changed.
+const ShinkansenFirstRowCodes& ResolveShinkansenFirstRow() {
+  struct Resolved {
+    std::uint64_t rules = 0;
+    std::uint64_t names = 0;
+    bool done = false;
+    ShinkansenFirstRowCodes codes;
+  };
+  thread_local Resolved resolved;
+  const std::uint64_t rules = RuleNamesGeneration(), names = NameTablesGeneration();
+  if (!resolved.done || resolved.rules != rules || resolved.names != names) {
+    resolved.codes = ResolveShinkansenFirstRowNames();
+    resolved.rules = rules;
+    resolved.names = names;
+    resolved.done = true;
+  }
+  return resolved.codes;
 }
 
 bool Contains(const std::vector<LineCode>& v, LineCode l) {
@@ -697,7 +717,7 @@ std::int16_t HighestRow() {
 }  // namespace
 
 CompletionStateData& Completion() {
-  static CompletionStateData state;
+  thread_local CompletionStateData state;  // one per calculating thread
   return state;
 }
 
@@ -783,7 +803,7 @@ void AddImpliedEndLines() {
 }
 
 void SettleOpenRows(RouteValidation& w, CalcState& state) {
-  const ShinkansenFirstRowCodes codes = ResolveShinkansenFirstRow();
+  const ShinkansenFirstRowCodes& codes = ResolveShinkansenFirstRow();
   for (int k = 1; k < Nov() && state != CalcState::Rejected; ++k) {
     if (w.rowState[At(k)] == kRowUnhandled) {
       // Every row has been handled by the first pass; one that was not
@@ -821,16 +841,11 @@ void ValidateRoute(CalcState& state) {
   // brackets, keeps its code), and the brackets around them.
   if (r.ssk.empty() || r.ssk.front() != '[') r.sscs = 0;
   if (r.dsk.empty() || r.dsk.front() != '[') r.dscs = 0;
-  const auto& names = ConnectingStationNames();
-  for (int i = 1; i <= kMaxConnectingStation; ++i) {
-    const std::string& name = names[At(i)];
-    if (name.empty()) continue;
-    if (name == r.ssk) {
-      r.sscs = static_cast<std::int16_t>(i);
-      MarkStation(w, i);
-    }
-    if (name == r.dsk) r.dscs = static_cast<std::int16_t>(i);
+  for (const ConnectingStationCode i : ConnectingStationCodesNamed(r.ssk)) {
+    r.sscs = static_cast<std::int16_t>(i);
+    MarkStation(w, i);
   }
+  for (const ConnectingStationCode i : ConnectingStationCodesNamed(r.dsk)) r.dscs = static_cast<std::int16_t>(i);
   auto brackets = [](ConnectingStationCode own, LineCode line, KmTenths position) {
     if (own > 0) return StationBracket{own, own};
     return StationBrackets(line, position).value_or(StationBracket{});

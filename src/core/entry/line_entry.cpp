@@ -38,7 +38,7 @@ struct AliasLineTable {
 };
 
 AliasLineTable& Aliases() {
-  static AliasLineTable table;
+  thread_local AliasLineTable table;
   return table;
 }
 

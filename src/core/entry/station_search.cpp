@@ -16,7 +16,7 @@ namespace tavo {
 namespace {
 
 std::array<StationMasterRecord, kMaxChosenCandidates + 1>& Chosen() {
-  static std::array<StationMasterRecord, kMaxChosenCandidates + 1> chosen{};
+  thread_local std::array<StationMasterRecord, kMaxChosenCandidates + 1> chosen{};  // one per calculating thread
   return chosen;
 }
 

@@ -1,8 +1,11 @@
 #include "entry/typed_names.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "data/connection_tables.h"
 #include "data/csv.h"
@@ -72,6 +75,44 @@ StationNameMatch ScanStations(const std::function<bool(int)>& match) {
   return g.Take();
 }
 
+// The station rows of the master by displayed name and by the name
+// without its line mark: (name, row), sorted, made again when the master
+// changes.
+struct StationNameIndex {
+  std::uint64_t generation = 0;
+  bool made = false;
+  std::vector<std::pair<std::string_view, int>> byName;
+  std::vector<std::pair<std::string_view, int>> byBaseName;
+};
+
+const StationNameIndex& NameIndex() {
+  thread_local StationNameIndex index;
+  const std::uint64_t generation = NameTablesGeneration();
+  if (!index.made || index.generation != generation) {
+    index.byName.clear();
+    index.byBaseName.clear();
+    const int rows = MasterRowCount(MasterSource::kStationMaster);
+    for (int row = kFirstStationRow; row < rows; ++row) {
+      const std::string_view name = NameCell(row);
+      index.byName.emplace_back(name, row);
+      index.byBaseName.emplace_back(NameWithoutLineMark(name), row);
+    }
+    std::sort(index.byName.begin(), index.byName.end());
+    std::sort(index.byBaseName.begin(), index.byBaseName.end());
+    index.generation = generation;
+    index.made = true;
+  }
+  return index;
+}
+
+// The rows of `index` under `name`, grouped as ScanStations groups them.
+StationNameMatch IndexedStations(const std::vector<std::pair<std::string_view, int>>& index, std::string_view name) {
+  Grouper g;
+  auto it = std::lower_bound(index.begin(), index.end(), std::pair<std::string_view, int>(name, 0));
+  for (; it != index.end() && it->first == name; ++it) g.Add(it->second);
+  return g.Take();
+}
+
 StationNameMatch FromCandidates(const StationCandidates& found) {
   StationNameMatch out;
   out.entries = found.entries;
@@ -132,6 +173,54 @@ std::vector<LineCode> ScanLineReadings(const std::function<bool(std::string_view
   return codes;
 }
 
+// The lines by displayed name, and by the names of their family (the
+// displayed name without its bracket, and each part of a combined name
+// such as "A・B線"): (name, code), sorted; made again when the name
+// tables are.
+struct LineNameIndex {
+  std::uint64_t generation = 0;
+  bool made = false;
+  std::vector<std::pair<std::string, LineCode>> byName;
+  std::vector<std::pair<std::string, LineCode>> byFamily;
+};
+
+const LineNameIndex& LineIndex() {
+  thread_local LineNameIndex index;
+  const std::uint64_t generation = NameTablesGeneration();
+  if (!index.made || index.generation != generation) {
+    index.byName.clear();
+    index.byFamily.clear();
+    const auto& names = LineNames();
+    for (LineCode c = 1; c <= kMaxLine; ++c) {
+      const std::string& name = names[At(c)];
+      if (name.empty()) continue;
+      index.byName.emplace_back(name, c);
+      const std::string_view base = LineBaseName(name);
+      index.byFamily.emplace_back(std::string(base), c);
+      for (std::string& part : PartNamesOfCombinedName(base)) index.byFamily.emplace_back(std::move(part), c);
+    }
+    std::sort(index.byName.begin(), index.byName.end());
+    std::sort(index.byFamily.begin(), index.byFamily.end());
+    index.generation = generation;
+    index.made = true;
+  }
+  return index;
+}
+
+// The codes under any of `forms` in `index`, ascending, each once.
+std::vector<LineCode> IndexedLines(const std::vector<std::pair<std::string, LineCode>>& index,
+                                   const std::vector<std::string>& forms) {
+  std::vector<LineCode> codes;
+  for (const std::string& form : forms) {
+    auto it = std::lower_bound(index.begin(), index.end(), form,
+                               [](const std::pair<std::string, LineCode>& e, const std::string& f) { return e.first < f; });
+    for (; it != index.end() && it->first == form; ++it) codes.push_back(it->second);
+  }
+  std::sort(codes.begin(), codes.end());
+  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+  return codes;
+}
+
 }  // namespace
 
 // ---- names --------------------------------------------------------------------------
@@ -165,9 +254,9 @@ StationNameMatch StationsForText(std::string_view text, bool prefix) {
   const std::string t = NormaliseTypedText(text);
   if (t.empty()) return {};
   // The displayed name, then the names without their line mark.
-  StationNameMatch named = ScanStations([&](int row) { return NameCell(row) == t; });
+  StationNameMatch named = IndexedStations(NameIndex().byName, t);
   if (!named.entries.empty()) return named;
-  named = ScanStations([&](int row) { return NameWithoutLineMark(NameCell(row)) == t; });
+  named = IndexedStations(NameIndex().byBaseName, t);
   if (!named.entries.empty()) return named;
   if (!HasLatinLetter(t)) {
     const std::string folded = FoldedName(t);
@@ -204,19 +293,13 @@ LineNameMatch LinesForText(std::string_view text) {
   const std::vector<std::string> forms = LineNameForms(t);
   const auto& names = LineNames();
 
-  for (LineCode c = 1; c <= kMaxLine; ++c)
-    if (!names[At(c)].empty() && Contains(forms, names[At(c)])) {
-      if (out.preferred == 0) out.preferred = c;
-      AddLine(out.codes, c);
-    }
-  for (LineCode c = 1; c <= kMaxLine; ++c) {
-    const std::string& name = names[At(c)];
-    if (name.empty()) continue;
-    const std::string_view base = LineBaseName(name);
-    bool family = Contains(forms, base);
-    for (const std::string& part : PartNamesOfCombinedName(base)) family = family || Contains(forms, part);
-    if (family) AddLine(out.codes, c);
+  // The displayed names, then the families.
+  const LineNameIndex& index = LineIndex();
+  for (LineCode c : IndexedLines(index.byName, forms)) {
+    if (out.preferred == 0) out.preferred = c;
+    AddLine(out.codes, c);
   }
+  for (LineCode c : IndexedLines(index.byFamily, forms)) AddLine(out.codes, c);
   if (out.codes.empty() && t == kShinkansen) {
     for (LineCode c = 1; c <= kMaxLine; ++c)
       if (EndsWith(LineBaseName(names[At(c)]), kShinkansen)) AddLine(out.codes, c);

@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# Speed and memory of the calculation, old and new side by side in one
+# table from one run.
+#   scripts/bench.sh [BASE]        (BASE: a commit, default HEAD~1; "none" for the new side alone)
+#
+# The new side is this checkout as it stands (built in build-bench/); the
+# old side is BASE, taken out of git into build-bench-base/ and built there
+# the same way (RelWithDebInfo, the benchmarks on). Both price the same
+# journeys on their own compiled data set.
+#
+# Rows of the table:
+#   per-route median     the median over repetitions of the CPU time per route
+#                        of the benchmark's route set (complete, expand,
+#                        analyse, city zones, price, report)
+#   slowest route        the route of the set with the largest median time
+#   batch journeys/s     tavo-calc --batch over the journeys of
+#                        scripts/make_journeys.py, pricing only (its --timing
+#                        figures), on one core (taskset; in processor time and
+#                        wall clock) and on all cores (--jobs when the side has
+#                        it; wall clock), median of runs
+#   start + one journey  wall time of a whole tavo-calc run pricing 東京→大阪,
+#                        median of runs, and its CPU time
+#   data load            CPU time of a run that loads the data set and stops
+#                        at an unknown station, less that of --help
+#   peak memory          maximum resident set of one journey, of the batch,
+#                        and of a batch four times as long
+# Environment: TAVO_BENCH_RUNS (runs of each process measure, default 15),
+# TAVO_BENCH_JOURNEYS (batch size, default 24000).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT="$PWD"
+BASE="${1:-HEAD~1}"
+RUNS="${TAVO_BENCH_RUNS:-15}"
+JOURNEYS="${TAVO_BENCH_JOURNEYS:-24000}"
+source scripts/bench_sides.sh
+
+SIDES=("$ROOT")
+NAMES=("new")
+if [ "$BASE" != "none" ]; then
+  BASE_SHA="$(git rev-parse --verify "$BASE^{commit}")"
+  BASE_TREE="$(base_tree "$BASE_SHA")"
+  SIDES=("$BASE_TREE" "$ROOT")
+  NAMES=("old ($(git rev-parse --short "$BASE_SHA"))" "new")
+fi
+for tree in "${SIDES[@]}"; do build_side "$tree"; done
+
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+# The journeys are drawn from the new side's data set (both sides compile
+# the same sources unless the data changed between them).
+python3 scripts/make_journeys.py "$ROOT/build-bench/bin" "$JOURNEYS" >"$WORK/journeys.tsv"
+for _ in 1 2 3 4; do cat "$WORK/journeys.tsv"; done >"$WORK/journeys4.tsv"
+
+python3 - "$WORK" "$RUNS" "${#SIDES[@]}" "${SIDES[@]}" "${NAMES[@]}" <<'PY'
+import json, os, re, statistics, subprocess, sys
+work, runs, n = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+trees, names = sys.argv[4:4 + n], sys.argv[4 + n:4 + 2 * n]
+cores = os.cpu_count() or 1
+
+def run(args, stdin=None, out=subprocess.DEVNULL):
+    """Runs a process; (exit code, stderr, wall s, cpu s, peak KB)."""
+    import time
+    t0 = time.perf_counter()
+    p = subprocess.Popen(args, stdin=stdin, stdout=out, stderr=subprocess.PIPE)
+    err = p.stderr.read()
+    _, status, usage = os.wait4(p.pid, 0)
+    wall = time.perf_counter() - t0
+    return (os.waitstatus_to_exitcode(status), err.decode("utf-8", "replace"), wall,
+            usage.ru_utime + usage.ru_stime, usage.ru_maxrss)
+
+def median(xs):
+    return statistics.median(xs) if xs else None
+
+def measure(tree):
+    bin_dir = tree + "/build-bench/bin"
+    calc = bin_dir + "/tavo-calc"
+    help_text = subprocess.run([calc, "--help"], capture_output=True, text=True).stdout
+    has_jobs = "--jobs" in help_text
+    date = ["--date", "2025-06-01"] if "--date" in help_text else []
+    base = [calc, "--data", bin_dir] + date
+    r = {"date": bool(date)}
+
+    # The route set: per-route time of the whole set, and each route alone.
+    bench = subprocess.run([bin_dir + "/tavo_bench", "--benchmark_format=json",
+                            "--benchmark_min_time=0.2"], capture_output=True, text=True)
+    data = json.loads(bench.stdout)
+    per_route = {}
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") != "median":
+            continue
+        if b["run_name"] == "BM_PriceRouteSet":
+            r["route_median_us"] = b["time_per_route"] * 1e6
+        elif b["run_name"].startswith("BM_PriceRoute/"):
+            per_route[b["run_name"].split("/", 1)[1]] = b["cpu_time"]  # microseconds
+    slowest = max(per_route, key=per_route.get)
+    r["slowest"] = (slowest, per_route[slowest])
+
+    # Batch rates from the --timing line (pricing only): the wall-clock
+    # rate and the rate in processor time of the process; medians of runs.
+    def batch(jobs_args, pin):
+        walls, cpus = [], []
+        for _ in range(3):
+            with open(work + "/journeys.tsv", "rb") as f:
+                code, err, *_ = run(pin + base + ["--timing", "--batch", "-"] + jobs_args, stdin=f)
+            m = re.search(r"経過 [0-9.]+ 秒 \(([0-9]+) 件/秒\), CPU [0-9.]+ 秒 \(([0-9]+) 件/秒\)", err)
+            if code != 0 or not m:
+                sys.exit("batch failed: " + err)
+            walls.append(float(m.group(1)))
+            cpus.append(float(m.group(2)))
+        return median(walls), median(cpus)
+    r["batch1_wall"], r["batch1_cpu"] = batch(["--jobs", "1"] if has_jobs else [], ["taskset", "-c", "0"])
+    r["batchN"] = batch(["--jobs", str(cores)], [])[0] if has_jobs else None
+
+    # Whole processes.
+    one = base + ["東京", "大阪", "東海道線"]
+    walls, cpus, peaks = [], [], []
+    run(one)  # the files into the page cache
+    for _ in range(runs):
+        code, err, wall, cpu, peak = run(one)
+        if code != 0:
+            sys.exit("one journey failed: " + err)
+        walls.append(wall); cpus.append(cpu); peaks.append(peak)
+    r["one_wall_ms"], r["one_cpu_ms"], r["one_peak_kb"] = median(walls) * 1e3, median(cpus) * 1e3, max(peaks)
+    helps = [run([calc, "--help"])[3] for _ in range(runs)]
+    loads = [run(base + ["駅ではない", "東京"])[3] for _ in range(runs)]
+    r["load_ms"] = (median(loads) - median(helps)) * 1e3
+    for key, file in (("batch_peak_kb", "journeys.tsv"), ("batch4_peak_kb", "journeys4.tsv")):
+        with open(work + "/" + file, "rb") as f:
+            r[key] = run(base + ["--batch", "-"] + (["--jobs", "1"] if has_jobs else []), stdin=f)[4]
+    r["batchN_peak_kb"] = None
+    if has_jobs:
+        with open(work + "/journeys.tsv", "rb") as f:
+            r["batchN_peak_kb"] = run(base + ["--batch", "-", "--jobs", str(cores)], stdin=f)[4]
+    return r
+
+results = [measure(t) for t in trees]
+journeys = sum(1 for _ in open(work + "/journeys.tsv", encoding="utf-8"))
+
+def fmt(v, spec, unit=""):
+    return "—" if v is None else format(v, spec) + unit
+
+rows = [
+    ("per-route median (route set)", "≤ 5 µs", [fmt(r["route_median_us"], ".1f", " µs") for r in results]),
+    ("slowest route", "", ["%s %.1f µs" % r["slowest"] for r in results]),
+    ("batch journeys/s, 1 core (CPU time)", "≥ 150,000", [fmt(r["batch1_cpu"], ",.0f") for r in results]),
+    ("batch journeys/s, 1 core (wall)", "", [fmt(r["batch1_wall"], ",.0f") for r in results]),
+    ("batch journeys/s, %d cores (wall)" % cores, "≥ 1.8 × 1 core",
+     [fmt(r["batchN"], ",.0f") + ("" if r["batchN"] is None else " (%.2f×)" % (r["batchN"] / r["batch1_wall"]))
+      for r in results]),
+    ("start + one journey (wall)", "≤ 4 ms", [fmt(r["one_wall_ms"], ".1f", " ms") for r in results]),
+    ("start + one journey (CPU)", "", [fmt(r["one_cpu_ms"], ".1f", " ms") for r in results]),
+    ("data load (CPU)", "", [fmt(r["load_ms"], ".1f", " ms") for r in results]),
+    ("peak memory, one journey", "≤ 8 MB", [fmt(r["one_peak_kb"] / 1024, ".1f", " MB") for r in results]),
+    ("peak memory, batch of %s" % format(journeys, ","), "", [fmt(r["batch_peak_kb"] / 1024, ".1f", " MB") for r in results]),
+    ("peak memory, batch of %s" % format(4 * journeys, ","), "no growth",
+     [fmt(r["batch4_peak_kb"] / 1024, ".1f", " MB") for r in results]),
+    ("peak memory, batch, %d cores" % cores, "",
+     [fmt(None if r["batchN_peak_kb"] is None else r["batchN_peak_kb"] / 1024, ".1f", " MB") for r in results]),
+]
+print("| measure | goal | " + " | ".join(names) + " |")
+print("|---|---|" + "---:|" * len(names))
+for label, goal, values in rows:
+    print("| %s | %s | %s |" % (label, goal, " | ".join(values)))
+print()
+print("%d journeys (scripts/make_journeys.py), %d runs of each process measure, %d cores, load average %.2f"
+      % (journeys, runs, cores, os.getloadavg()[0]))
+if any(r["date"] for r in results):
+    print("fares of 2025-06-01 (--date) on the sides that take a date")
+PY
