@@ -22,8 +22,8 @@
 #                        median of runs, and its CPU time
 #   data load            CPU time of a run that loads the data set and stops
 #                        at an unknown station, less that of --help
-#   peak memory          maximum resident set of one journey, of the batch,
-#                        and of a batch four times as long
+#   peak memory          maximum resident set (/usr/bin/time) of one journey,
+#                        of the batch, and of a batch four times as long
 # Environment: TAVO_BENCH_RUNS (runs of each process measure, default 15),
 # TAVO_BENCH_JOURNEYS (batch size, default 24000).
 set -euo pipefail
@@ -58,7 +58,7 @@ trees, names = sys.argv[4:4 + n], sys.argv[4 + n:4 + 2 * n]
 cores = os.cpu_count() or 1
 
 def run(args, stdin=None, out=subprocess.DEVNULL):
-    """Runs a process; (exit code, stderr, wall s, cpu s, peak KB)."""
+    """Runs a process; (exit code, stderr, wall s, cpu s)."""
     import time
     t0 = time.perf_counter()
     p = subprocess.Popen(args, stdin=stdin, stdout=out, stderr=subprocess.PIPE)
@@ -66,7 +66,15 @@ def run(args, stdin=None, out=subprocess.DEVNULL):
     _, status, usage = os.wait4(p.pid, 0)
     wall = time.perf_counter() - t0
     return (os.waitstatus_to_exitcode(status), err.decode("utf-8", "replace"), wall,
-            usage.ru_utime + usage.ru_stime, usage.ru_maxrss)
+            usage.ru_utime + usage.ru_stime)
+
+def peak(args, stdin=None):
+    """The resident-set peak of a process in KB, as /usr/bin/time reports it
+    (what the kernel reports to a Python parent counts the parent's pages)."""
+    usage = work + "/usage"
+    subprocess.run(["/usr/bin/time", "-o", usage, "-f", "%M"] + args, stdin=stdin, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    return int(open(usage).read().split()[-1])
 
 def median(xs):
     return statistics.median(xs) if xs else None
@@ -113,24 +121,25 @@ def measure(tree):
 
     # Whole processes.
     one = base + ["東京", "大阪", "東海道線"]
-    walls, cpus, peaks = [], [], []
+    walls, cpus = [], []
     run(one)  # the files into the page cache
     for _ in range(runs):
-        code, err, wall, cpu, peak = run(one)
+        code, err, wall, cpu = run(one)
         if code != 0:
             sys.exit("one journey failed: " + err)
-        walls.append(wall); cpus.append(cpu); peaks.append(peak)
-    r["one_wall_ms"], r["one_cpu_ms"], r["one_peak_kb"] = median(walls) * 1e3, median(cpus) * 1e3, max(peaks)
+        walls.append(wall); cpus.append(cpu)
+    r["one_wall_ms"], r["one_cpu_ms"] = median(walls) * 1e3, median(cpus) * 1e3
+    r["one_peak_kb"] = peak(one)
     helps = [run([calc, "--help"])[3] for _ in range(runs)]
     loads = [run(base + ["駅ではない", "東京"])[3] for _ in range(runs)]
     r["load_ms"] = (median(loads) - median(helps)) * 1e3
     for key, file in (("batch_peak_kb", "journeys.tsv"), ("batch4_peak_kb", "journeys4.tsv")):
         with open(work + "/" + file, "rb") as f:
-            r[key] = run(base + ["--batch", "-"] + (["--jobs", "1"] if has_jobs else []), stdin=f)[4]
+            r[key] = peak(base + ["--batch", "-"] + (["--jobs", "1"] if has_jobs else []), stdin=f)
     r["batchN_peak_kb"] = None
     if has_jobs:
         with open(work + "/journeys.tsv", "rb") as f:
-            r["batchN_peak_kb"] = run(base + ["--batch", "-", "--jobs", str(cores)], stdin=f)[4]
+            r["batchN_peak_kb"] = peak(base + ["--batch", "-", "--jobs", str(cores)], stdin=f)
     return r
 
 results = [measure(t) for t in trees]

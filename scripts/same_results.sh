@@ -22,26 +22,31 @@ trap 'rm -rf "$WORK"' EXIT
 python3 scripts/make_journeys.py "$ROOT/build-bench/bin" "$JOURNEYS" >"$WORK/journeys.tsv"
 
 # A side's results into $WORK/<side>: the route set's reports, the batch's
-# JSON lines, the report file of the priced journeys and the exit code.
+# JSON lines (on all cores where the side can), the same with the report
+# file of the priced journeys, and the exit codes.
 results() {
   local tree="$1" out="$WORK/$2" bin="$1/build-bench/bin" date=() jobs=()
   mkdir -p "$out"
-  TAVO_BENCH_REPORTS="$out/routes.txt" "$bin/tavo_bench" --benchmark_filter='BM_PriceRoute/tokyo-osaka$' \
-    --benchmark_min_time=0.01 >/dev/null
+  TAVO_BENCH_REPORTS="$out/routes.txt" "$bin/tavo_bench" --benchmark_filter='BM_PriceRoute/tokyo-osaka/' \
+    --benchmark_min_time=0.01 >/dev/null 2>&1
   local help
   help="$("$bin/tavo-calc" --help)"
   case "$help" in *--date*) date=(--date 2025-06-01) ;; esac
   case "$help" in *--jobs*) jobs=(--jobs "$(nproc)") ;; esac
   local code=0
+  # The answers as the batch gives them (on every core where the side can),
+  # then once more with the report of every priced journey appended to a file.
   "$bin/tavo-calc" --data "$bin" "${date[@]}" "${jobs[@]}" --batch "$WORK/journeys.tsv" \
-    --output "$out/reports.txt" >"$out/batch.jsonl" || code=$?
+    >"$out/batch.jsonl" || code=$?
+  "$bin/tavo-calc" --data "$bin" "${date[@]}" --batch "$WORK/journeys.tsv" --output "$out/reports.txt" \
+    >"$out/batch-output.jsonl" || code=$((code * 10 + $?))
   echo "$code" >"$out/exit"
 }
 results "$BASE_TREE" old
 results "$ROOT" new
 
 status=0
-for f in routes.txt batch.jsonl reports.txt exit; do
+for f in routes.txt batch.jsonl batch-output.jsonl reports.txt exit; do
   if cmp -s "$WORK/old/$f" "$WORK/new/$f"; then
     echo "same: $f ($(wc -c <"$WORK/new/$f") bytes)"
   else
