@@ -125,7 +125,7 @@ TEST_F(ManifestTest, EveryDamagedFileIsRefusedAtStartByName) {
 }
 
 TEST_F(ManifestTest, MissingFilesAndSetsOfAnotherEraAreRefused) {
-  for (const char* name : {"TAVO_DKK.DAT", "TAVO_SF.DAT", "TAVO_JT.DAT"}) {
+  for (const char* name : {"TAVO_DKK.DAT", "TAVO_SF.DAT", "TAVO_JT.DAT", "TAVO_TF.CSV"}) {
     TempDir dir;
     CopySet(dir);
     fs::remove(dir.file(name));
@@ -151,7 +151,8 @@ TEST(Manifest, WrittenAndCheckedForAnySetOfFiles) {
   const std::map<std::string, std::string> files = {
       {"TAVO_SD.CSV", "a,b\nc,d"}, {"TAVO_NN.DAT", std::string("\x01\x00\x02", 3)}, {"TAVO_CD.DAT", ""},
       {"TAVO_CS.DAT", "x"},        {"TAVO_LX.CSV", "k\n"},                           {"TAVO_SF.DAT", ""},
-      {"TAVO_JT.DAT", ""},         {"TAVO_DKK.DAT", ""},                             {"TAVO_NEW.DAT", "new"}};
+      {"TAVO_JT.DAT", ""},         {"TAVO_DKK.DAT", ""},                             {"TAVO_NEW.DAT", "new"},
+      {"TAVO_TF.CSV", "TAVO-TARIFFS,1\n"}};
   for (const auto& [name, bytes] : files) WriteText(dir.file(name), bytes);
   EXPECT_FALSE(CheckManifest(dir.dir()).present);  // a set made by hand
   const std::string manifest = WriteManifest(files);

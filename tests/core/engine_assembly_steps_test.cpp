@@ -147,7 +147,7 @@ TEST_F(AssemblyTest, FixedAdditionsForTheStretchTravelled) {
 
 TEST_F(AssemblyTest, BarrierFreeFeeOnlyForRoutesWhollyInOneArea) {
   AssemblyRules rules;
-  rules.barrierFree = {{3, 1, {Span(1, 0, 120)}}, {4, 2, {Span(3, 0, 140)}}};
+  rules.barrierFree = {{3, 1, {Span(1, 0, 120)}, {}}, {4, 2, {Span(3, 0, 140)}, {}}};
   SetAssemblyRules(rules);
 
   auto priced = [](const RouteRecord& r, std::int32_t kind) {
@@ -182,11 +182,43 @@ TEST_F(AssemblyTest, BarrierFreeFeeOnlyForRoutesWhollyInOneArea) {
   EXPECT_EQ(priced(second, 4), (std::pair<std::int32_t, std::int32_t>{17, 2}));
 }
 
+// A fee stretch is charged on its days only; the electric-train tables
+// hold their company's fee of the day priced.
+TEST_F(AssemblyTest, BarrierFreeFeeOnTheDaysOfItsStretches) {
+  AssemblyRules rules;
+  const DayNumber saved = PricingDay();
+  rules.barrierFree = {{2, 1, {Span(1, 0, 120)}, {DayPeriod{20250601, 20260313}}}};
+  SetAssemblyRules(rules);
+  RouteRecord in = Route({{1, 0}}, 50, 100);
+  in.nols = 1;
+  in.ls[1] = {1, 10, 11};
+  struct Case {
+    DayNumber day;
+    std::int32_t fee;
+  };
+  for (const Case& c : {Case{20250531, 0}, Case{20250601, 1}, Case{20260313, 1}, Case{20260314, 0}}) {
+    ASSERT_TRUE(SetPricingDay(c.day));
+    datamixhoi d;
+    d.jrFare = 15;
+    d.fareKind = 4;
+    AreaSurcharge(in, d);
+    EXPECT_EQ(d.barrierFreeFee, c.fee) << c.day;
+    EXPECT_EQ(HeldBarrierFreeFee(2), c.fee) << c.day;  // Tokyo electric-train table
+    EXPECT_EQ(HeldBarrierFreeFee(202), 0) << c.day;     // no ＪＲ西日本 area here
+  }
+  // No tariff before the built-in tables' first day: nothing changes.
+  EXPECT_FALSE(SetPricingDay(20250331));
+  EXPECT_EQ(PricingDay(), 20260314);
+  SetPricingDay(saved);
+}
+
 TEST_F(AssemblyTest, IcAreasAndFares) {
   AssemblyRules rules;
   rules.icAreas = {{1, "首都圏", false}, {5, "仙台", false}, {6, "盛岡", true}};
   rules.icStations = {{13, 5}};
   rules.icStretches = {{Span(1, 0, 120), 1}, {Whole(3), 6}};
+  // The ＪＲ東日本 fee area, whose 10 yen the electric-train table holds.
+  rules.barrierFree = {{2, 1, {Span(1, 0, 120)}, {}}};
   SetAssemblyRules(rules);
   EXPECT_EQ(IcArea(1, 550, 13), 5);  // the station decides
   EXPECT_EQ(IcArea(3, 0, 13), 5);

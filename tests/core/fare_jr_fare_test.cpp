@@ -12,6 +12,7 @@
 #include "fare/fare_kind_util.h"
 #include "fare/fare_tables.h"
 #include "fare/jr_fare.h"
+#include "fare/tariff.h"
 
 namespace tavo {
 namespace {
@@ -32,6 +33,24 @@ struct FareCase {
   CompanyKm co{};
 };
 
+// The fares of the tariff era: the electric-train and Yamanote-zone
+// tables of ＪＲ東日本 and ＪＲ西日本 hold the 10-yen barrier-free fee of their
+// company's area (the data set's fee areas of the era give it).
+class JRFareTables : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = ActiveTariff();
+    TariffInForce era;
+    era.cityTableFee[kCompanyEast] = 1;
+    era.cityTableFee[kCompanyWest] = 1;
+    SetActiveTariff(era);
+  }
+  void TearDown() override { SetActiveTariff(saved_); }
+
+ private:
+  TariffInForce saved_;
+};
+
 // Whole kilometres of a distance in tenths, as the callers pass them.
 double WholeKm(KmTenths tenths) { return static_cast<double>(RoundUpKm(tenths)); }
 
@@ -44,7 +63,7 @@ void ExpectFares(const std::vector<FareCase>& cases) {
   }
 }
 
-TEST(JRFare, WorkedFiguresOfTheTariff) {
+TEST_F(JRFareTables, WorkedFiguresOfTheTariff) {
   ExpectFares({
       // Trunk lines.
       {"trunk 10 km", 3, 10, 20},
@@ -97,7 +116,7 @@ TEST(JRFare, WorkedFiguresOfTheTariff) {
   });
 }
 
-TEST(JRFare, BandBoundaries) {
+TEST_F(JRFareTables, BandBoundaries) {
   ExpectFares({
       // Fixed fares: last and first km of each short band, per column.
       {"trunk 3", 3, 3, 15},
@@ -147,7 +166,7 @@ TEST(JRFare, BandBoundaries) {
 // Distances priced against fares published for spring 2023 (railway facts
 // of the project for the kilometres; the fares are those printed in the JR
 // fare tables and timetables of that time).
-TEST(JRFare, PublishedFaresOfSpring2023) {
+TEST_F(JRFareTables, PublishedFaresOfSpring2023) {
   ExpectFares({
       // 東京–池袋: shortest way 東北線 東京–田端 7.1 km + 山手線 田端–池袋
       // 5.2 km = 12.3 km, 13 km rounded up, in the Yamanote zone: 210 yen
@@ -193,14 +212,14 @@ TEST(JRFare, PublishedFaresOfSpring2023) {
 // the km before it costs the same and the km after it more. This holds
 // only if 1.1 x k - 1 lands in the band below, whatever the rounding of the
 // floating-point product.
-TEST(JRFare, LocalBandEndsCloseTheirBands) {
+TEST_F(JRFareTables, LocalBandEndsCloseTheirBands) {
   for (std::int32_t k : fare_tables::kLocalBandEnds) {
     EXPECT_EQ(JRFare(4, k - 1), JRFare(4, k)) << "local " << k;
     EXPECT_LT(JRFare(4, k), JRFare(4, k + 1)) << "local " << k;
   }
 }
 
-TEST(JRFare, FaresNeverFallWithDistance) {
+TEST_F(JRFareTables, FaresNeverFallWithDistance) {
   for (std::int32_t kind : {1, 2, 3, 4, 201, 202}) {
     const int last = kind == 1 || kind == 201 ? 300 : (kind == 2 ? 600 : 3000);
     std::int32_t previous = 0;
@@ -212,7 +231,7 @@ TEST(JRFare, FaresNeverFallWithDistance) {
   }
 }
 
-TEST(JRFare, HokkaidoAddition) {
+TEST_F(JRFareTables, HokkaidoAddition) {
   ExpectFares({
       {"3 km: key 15", 3, 3, 15 + 6, {.hokkaido = 3}},
       {"local 7 km: key 21", 4, 7, 21 + 11, {.hokkaido = 7}},
@@ -228,7 +247,7 @@ TEST(JRFare, HokkaidoAddition) {
   });
 }
 
-TEST(JRFare, HokkaidoKeyNotInTableAddsNothingAndSaysSo) {
+TEST_F(JRFareTables, HokkaidoKeyNotInTableAddsNothingAndSaysSo) {
   // A Tokyo electric-train fare as key (23) is not in the table.
   testing::internal::CaptureStderr();
   EXPECT_EQ(JRFare(2, 13, 13), 23);
@@ -241,7 +260,7 @@ TEST(JRFare, HokkaidoKeyNotInTableAddsNothingAndSaysSo) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("a =     -1"), std::string::npos);
 }
 
-TEST(JRFare, KyushuAndShikokuAdditions) {
+TEST_F(JRFareTables, KyushuAndShikokuAdditions) {
   ExpectFares({
       {"kyushu 6 km", 3, 6, 19 + 5, {.kyushu = 6, .kyushuOp = 6}},
       {"kyushu 7 km", 3, 7, 20 + 7, {.kyushu = 7, .kyushuOp = 7}},
@@ -259,7 +278,7 @@ TEST(JRFare, KyushuAndShikokuAdditions) {
   });
 }
 
-TEST(JRFare, KyushuOwnFares) {
+TEST_F(JRFareTables, KyushuOwnFares) {
   ExpectFares({
       // Wholly on ＪＲ九州: 4 km priced on 3 operating km, 11 on 10.
       {"single 4/3", 1003, 4, 21, {.kyushu = 4, .kyushuOp = 3}},
@@ -284,7 +303,7 @@ TEST(JRFare, KyushuOwnFares) {
   });
 }
 
-TEST(JRFare, DistancesBeyondTheTables) {
+TEST_F(JRFareTables, DistancesBeyondTheTables) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   ExpectFares({
@@ -346,6 +365,26 @@ TEST(FareKind, RoundUpKm) {
                                          {min, -214748364}}) {
     EXPECT_EQ(RoundUpKm(c.tenths), c.km) << c.tenths;
   }
+}
+
+// The fee of the city tables is the fee of the tariff in force, not a
+// figure of the tables: without it (a day after ＪＲ東日本 ended its fee)
+// the Tokyo fares are 10 yen lower, the Osaka ones keep theirs.
+TEST_F(JRFareTables, CityTablesHoldTheFeeOfTheTariffInForce) {
+  TariffInForce eastWithoutFee = ActiveTariff();
+  eastWithoutFee.cityTableFee[kCompanyEast] = 0;
+  SetActiveTariff(eastWithoutFee);
+  ExpectFares({
+      {"yamanote 3 km", 1, 3, 14},
+      {"yamanote 11 km", 1, 11, 20},
+      {"tokyo section 13 km", 2, 13, 22},
+      {"osaka section 6 km", 202, 6, 18},
+      {"osaka section 13 km", 202, 13, 24},
+      {"trunk 11 km", 3, 11, 24},
+  });
+  EXPECT_EQ(HeldBarrierFreeFee(1), 0);
+  EXPECT_EQ(HeldBarrierFreeFee(202), 1);
+  EXPECT_EQ(HeldBarrierFreeFee(3), 0);
 }
 
 TEST(FareHelpers, BandKmKmCeilingAndFareRound) {

@@ -41,8 +41,15 @@ inline std::string ShellQuoted(std::string_view arg) {
 
 // Runs tavo-calc with `args` in the working directory `cwd` (the test's
 // own when empty), the standard input read from `input`.
-inline RunResult RunCalc(const std::vector<std::string>& args, const std::string& input = {},
+// The day the tests price for unless they name one: a day of the tariff
+// of the built-in tables, whose fares the tests hold.
+inline constexpr const char* kTestPricingDay = "2025-10-01";
+
+inline RunResult RunCalc(std::vector<std::string> args, const std::string& input = {},
                          const std::filesystem::path& cwd = {}) {
+  bool dated = false;
+  for (const std::string& a : args) dated = dated || a == "--date" || a.rfind("--date=", 0) == 0;
+  if (!dated) args.insert(args.begin(), {"--date", kTestPricingDay});
   TempDir io;
   WriteText(io.file("in"), input);
   std::string command;

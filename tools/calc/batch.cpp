@@ -211,10 +211,12 @@ void RunParallel(int jobs, Calculator& calculator, LineReader& reader, std::FILE
       Answer(c, std::move(lines[i]), firstNumber + static_cast<long long>(i), options, answers[i]);
   };
   const bool adoptShortest = calculator.adoptsShortest();
+  const std::optional<DayNumber> day = calculator.pricedOnDay();
   const auto help = [&] {
     CliHooks hooks;
     Calculator own(hooks);
     own.AdoptShortest(adoptShortest);
+    own.PriceOnDay(day);
     long long seen = 0;
     for (;;) {
       {

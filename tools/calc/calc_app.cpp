@@ -9,7 +9,9 @@
 #include "app/settings.h"
 #include "batch.h"
 #include "cli_hooks.h"
+#include "data/dates.h"
 #include "data/railway_data.h"
+#include "engine/rules_assembly.h"
 #include "data/user_files.h"
 #include "engine/records.h"
 #include "engine/rule_names.h"
@@ -232,7 +234,14 @@ int RunCalc(const std::vector<std::string>& args) {
     return kExitDataError;
   }
   if (o.sjis) CurrentSettings().OutputSjis = true;
+  if (o.date && *o.date < EarliestPricingDay()) {
+    PrintError("運賃適用日 " + IsoDay(*o.date) + " には運賃表がありません (最も古い運賃表は " +
+               IsoDay(EarliestPricingDay()) + " から)");
+    SetHooks(nullptr);
+    return kExitBadArgument;
+  }
   Calculator calc(hooks);
+  calc.PriceOnDay(o.date);
   calc.AdoptShortest(o.shortest);
   if (o.batchFile) return RunBatchFile(o, calc);
   return o.memory != MemoryMode::kNone ? RunMemoryJourneys(o, calc) : RunOne(o, calc, hooks);

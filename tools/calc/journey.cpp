@@ -9,6 +9,7 @@
 #include "engine/calc_fare.h"
 #include "engine/city_zones.h"
 #include "engine/records.h"
+#include "engine/rules_assembly.h"
 #include "entry/calc_snapshot.h"
 #include "engine/suburban.h"
 #include "entry/complete_route.h"
@@ -83,6 +84,7 @@ JourneyFigures FiguresOfResult(const std::string& report) {
     if (d.fareLineFlags[At(i)]) fareLines.push_back(d.fareLines[At(i)]);
   f.notes = ReportNotes(report, companyLines, fareLines);
   f.specialFareUnknown = d.specialFareUnknown != 0;
+  f.confidence = std::string(FareConfidence(d));
   return f;
 }
 
@@ -167,6 +169,7 @@ void Calculator::Refuse(JourneyOutcome& out, std::string message, std::string_vi
 JourneyOutcome Calculator::Run(const JourneyInput& journey, std::vector<int> picks, bool interactive) {
   JourneyOutcome out;
   hooks_.StartJourney(std::move(picks), interactive);
+  SetPricingDay(day_ ? *day_ : Today());
   ResetCalculation();
   const RouteRecord& r = CurrentRoute();
   // The end stations as chosen; a priced journey names them as its report

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/dates.h"
 #include "auto_route_cli.h"
 #include "cli_hooks.h"
 #include "data/types.h"
@@ -64,6 +65,8 @@ struct JourneyFigures {
   // A special section covers the journey whose fare the data set lacks:
   // the fares are the distance fares.
   bool specialFareUnknown = false;
+  // How sure the fare is (FareConfidence).
+  std::string confidence = "published";
 };
 
 struct JourneyOutcome {
@@ -106,6 +109,10 @@ class Calculator {
   // that route at once (the report is then the recalculated one).
   void AdoptShortest(bool on) { adoptShortest_ = on; }
   bool adoptsShortest() const { return adoptShortest_; }
+  // The day every journey is priced for (the tariff in force on it); none:
+  // the day of each calculation.
+  void PriceOnDay(std::optional<DayNumber> day) { day_ = day; }
+  std::optional<DayNumber> pricedOnDay() const { return day_; }
 
  private:
   enum class Step { kDone, kStop };
@@ -120,6 +127,7 @@ class Calculator {
   void Refuse(JourneyOutcome& out, std::string message, std::string_view fallback) const;
 
   CliHooks& hooks_;
+  std::optional<DayNumber> day_;
   bool adoptShortest_ = false;
 };
 

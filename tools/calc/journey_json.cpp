@@ -1,6 +1,7 @@
 #include "journey_json.h"
 
-#include "fare/fare_tables.h"
+#include "entry/report.h"
+#include "fare/tariff.h"
 #include "json_writer.h"
 
 namespace tavo::calc {
@@ -142,11 +143,17 @@ void AppendJourneyJson(std::string& out, const JourneyOutcome& outcome, long lon
   // The tariff the fares are priced by.
   w.Key("tariff");
   if (f) {
-    const auto& era = fare_tables::kTariffEra;
+    const TariffInForce& t = ActiveTariff();
     w.BeginObject();
-    w.Key("name").String(era.name);
-    w.Key("from").String(era.firstDay);
-    w.Key("until").String(era.lastDay);
+    w.Key("name").String(t.name);
+    w.Key("effective_from").String(IsoDay(t.firstDay));
+    w.Key("confidence").String(f->confidence);
+    w.Key("from").String(IsoDay(t.firstDay));
+    w.Key("until");
+    if (t.lastDay > 0)
+      w.String(IsoDay(t.lastDay));
+    else
+      w.Null();
     w.EndObject();
   } else {
     w.Null();

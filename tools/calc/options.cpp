@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "data/dates.h"
+
 #include <array>
 
 #include "entry/text_utils.h"
@@ -8,8 +10,8 @@ namespace tavo::calc {
 namespace {
 
 // Options that take a value, given as "--name VALUE" or "--name=VALUE".
-constexpr std::array<std::string_view, 7> kValueOptions = {"--data",   "--pick", "--batch", "--output",
-                                                            "--auto",   "--via",  "--jobs"};
+constexpr std::array<std::string_view, 8> kValueOptions = {"--data", "--pick", "--batch", "--output",
+                                                            "--auto", "--via",  "--jobs",  "--date"};
 // Options without a value.
 constexpr std::array<std::string_view, 10> kFlagOptions = {"--json",    "--interactive",  "--sjis",
                                                            "--timing",  "--shortest",     "--help",
@@ -107,6 +109,10 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
       const std::optional<int> n = ParseDecimal(*value);
       if (!n || *n < 1 || value->front() == '+') return Error("--jobs の値は 1 以上の数です: " + *value);
       o.jobs = *n;
+    } else if (name == "--date") {
+      const std::optional<DayNumber> day = ParseIsoDay(*value);
+      if (!day) return Error("--date の値は YYYY-MM-DD の日付です: " + *value);
+      o.date = day;
     } else if (name == "--output") {
       if (value->empty()) return Error("--output のファイル名が空です");
       o.outputFile = *value;
@@ -150,7 +156,7 @@ std::variant<Options, ArgumentError> ParseArguments(const std::vector<std::strin
 }
 
 std::string UsageText() {
-  return "使い方: tavo-calc [--data DIR] [--json] [--shortest] [--pick N[,N...]] [--interactive]\n"
+  return "使い方: tavo-calc [--data DIR] [--date YYYY-MM-DD] [--json] [--shortest] [--pick N[,N...]] [--interactive]\n"
          "                 [--output FILE [--sjis]] FROM TO [ROW ...]\n"
          "        tavo-calc [...] --auto shortest|cheapest [--via STATION] [--no-shinkansen]\n"
          "                 [--no-third-sector] FROM TO\n"
@@ -167,6 +173,7 @@ std::string UsageText() {
          "  --interactive     答えのない問い合わせを端末で尋ねます\n"
          "  --output FILE     計算結果をファイルに追記します (--sjis: Shift_JIS で)\n"
          "  --shortest        大都市近郊区間内で最短経路が示されるときは、その経路で計算し直します\n"
+         "  --date YYYY-MM-DD 運賃適用日 (購入日): その日の運賃表で計算します (既定: 計算する日)\n"
          "  --batch FILE      1 行に 1 経路 (タブ区切り: 発駅, 着駅, 経由...) を計算し、\n"
          "                    1 行ずつ JSON で出力します (- は標準入力)。各行の \"line\" は\n"
          "                    入力の行番号です。空行は計算せず、答えの行も出しません\n"

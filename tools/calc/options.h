@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "data/dates.h"
 #include "journey.h"
 #include "memory_cmd.h"
 
@@ -24,6 +25,8 @@ struct Options {
   // Inside a suburban section, price the offered shortest route at once.
   bool shortest = false;
   bool help = false;
+  // --date: the day priced (the tariff in force on it); none = today.
+  std::optional<DayNumber> date;
   JourneyInput journey;
   // --chain / --combine: the journeys of one call, separated by "/".
   MemoryMode memory = MemoryMode::kNone;

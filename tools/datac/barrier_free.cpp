@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "data/dates.h"
 #include "fares_tsv.h"
 #include "network.h"
 
@@ -89,9 +90,27 @@ bool WriteBarrierFreeAreas(const CompileContext& context) {
       lo = std::min(a->position, b->position);
       hi = std::max(a->position, b->position);
     }
+    // The days the fee is charged on: since and until, both included,
+    // empty for an open end.
+    std::string days[2];
+    const char* dayColumns[2] = {"since", "until"};
+    bool daysOk = true;
+    for (int i = 0; i < 2; ++i) {
+      const std::string& text = table.Cell(row, dayColumns[i]);
+      if (text.empty()) continue;
+      if (!ParseIsoDay(text)) {
+        diagnostics->Error(where + ": " + dayColumns[i] + " \"" + text + "\" is not a day YYYY-MM-DD");
+        daysOk = false;
+      }
+      days[i] = text;
+    }
+    if (!daysOk) {
+      ok = false;
+      continue;
+    }
     context.output->extraLineExtraRows.push_back("F," + std::to_string(company) + "," + std::to_string(line->code) +
                                                  "," + std::to_string(lo) + "," + std::to_string(hi) + "," +
-                                                 std::to_string(yen / 10));
+                                                 std::to_string(yen / 10) + "," + days[0] + "," + days[1]);
   }
   return ok;
 }

@@ -137,7 +137,16 @@ DataStatus LoadLineExtrasDocument(const CsvDocument& doc, std::string_view path)
     } else if (kind == "F") {
       ok = InRange(f[1], 1, kCompanyCount - 1) && InRange(f[2], 1, kMaxLine) && f[3] >= 0 && f[3] <= f[4] &&
            f[5] > 0;
-      if (ok) st.barrierFree.push_back({f[1], f[2], f[3], f[4], f[5]});
+      DayPeriod days;
+      for (int c = 6; ok && c <= 7 && c < doc.CellCount(row); ++c) {
+        const std::string_view text = doc.Cell(c, row);
+        if (text.empty()) continue;
+        const std::optional<DayNumber> day = ParseIsoDay(text);
+        if (!day) return DataFileInvalid(path, where + ": day \"" + std::string(text) + "\" is not YYYY-MM-DD");
+        (c == 6 ? days.from : days.until) = *day;
+      }
+      if (ok && days.from != 0 && days.until != 0 && days.from > days.until) ok = false;
+      if (ok) st.barrierFree.push_back({f[1], f[2], f[3], f[4], f[5], days});
     } else if (kind == "U") {
       ok = InRange(f[1], 1, kMaxLine) && f[2] >= 0 && InRange(f[3], 1, kMaxLine) && f[4] >= 0 &&
            InRange(f[5], 1, 99);

@@ -50,11 +50,12 @@
 //   C,<area>,<standalone>,<name>
 //       an IC-card fare area: standalone 1 when the area lies outside every
 //       large-city suburban section (its IC fare does not need one), else 0.
-//   F,<company>,<line>,<fromPosition>,<toPosition>,<adult>
+//   F,<company>,<line>,<fromPosition>,<toPosition>,<adult>[,<since>,<until>]
 //       a stretch of the barrier-free fee area (鉄道駅バリアフリー料金) of
 //       `company` (CompanyCode 2..4): a journey wholly on the stretches of
 //       one company pays `adult` (10-yen units) more; fromPosition <=
-//       toPosition, both included.
+//       toPosition, both included. since/until: the first and last day of
+//       the fee on the stretch (YYYY-MM-DD, empty or absent: open).
 #pragma once
 
 #include <array>
@@ -64,6 +65,7 @@
 #include <vector>
 
 #include "data/csv.h"
+#include "data/dates.h"
 #include "data/data_status.h"
 #include "data/types.h"
 
@@ -129,6 +131,7 @@ struct BarrierFreeStretch {
   KmTenths from = 0;
   KmTenths to = 0;
   std::int32_t adult = 0;  // 10-yen units
+  DayPeriod days;          // the days the fee is charged
   friend bool operator==(const BarrierFreeStretch&, const BarrierFreeStretch&) = default;
 };
 

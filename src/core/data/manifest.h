@@ -32,7 +32,7 @@ inline constexpr std::string_view kTariffEraLastDay = "2026-03-13";
 // list one of them describes another kind of set and is refused.
 inline constexpr const char* kManifestRequiredFiles[] = {
     "TAVO_SD.CSV", "TAVO_NN.DAT", "TAVO_CD.DAT", "TAVO_CS.DAT",
-    "TAVO_LX.CSV", "TAVO_SF.DAT", "TAVO_JT.DAT", "TAVO_DKK.DAT"};
+    "TAVO_LX.CSV", "TAVO_SF.DAT", "TAVO_JT.DAT", "TAVO_DKK.DAT", "TAVO_TF.CSV"};
 
 std::uint32_t Crc32(std::string_view bytes);
 // Text lines (a last line without a line end counts) for a name ending in

@@ -13,6 +13,7 @@
 #include "data/manifest.h"
 #include "data/station_master.h"
 #include "data/suburban_network.h"
+#include "data/tariff_file.h"
 #include "data/user_files.h"
 #include "data/word_file.h"
 #include "engine/records.h"
@@ -63,6 +64,7 @@ DataStatus LoadTables() {
   if (DataStatus s = LoadStationIndex(); !s) return s;
   if (DataStatus s = LoadLineJunctionTable(); !s) return s;
   if (DataStatus s = LoadLineExtras(); !s) return s;
+  if (DataStatus s = LoadTariffs(manifest.present); !s) return s;
   return CheckCalculationFiles(manifest.present);
 }
 
@@ -112,6 +114,7 @@ void ResetRailwayData() {
   ResetLineExtras();
   ResetFareFiles();
   ResetSuburbanNetwork();
+  ResetTariffs();
   ResetUserFiles();
 }
 

@@ -2,18 +2,22 @@
 #include "engine/assembly.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <utility>
 
 #include "data/connection_tables.h"
 #include "data/fare_files.h"
 #include "data/line_extras.h"
+#include "data/station_master.h"
 #include "engine/analyse.h"
 #include "engine/rules_assembly.h"
 #include "engine/rules_suburban.h"
 #include "fare/fare_kind_util.h"
 #include "fare/fare_lines.h"
 #include "fare/jr_fare.h"
+#include "fare/tariff.h"
 
 namespace tavo {
 
@@ -50,9 +54,26 @@ bool SamePair(ConnectingStationCode x, ConnectingStationCode y, ConnectingStatio
 // stretch of the area.
 bool StretchInArea(const BarrierFreeArea& area, LineCode line, KmTenths a, KmTenths b) {
   const KmTenths lo = std::min(a, b), hi = std::max(a, b);
-  for (const LineSpan& s : area.stretches)
-    if (s.Contains(line, lo) && s.Contains(line, hi)) return true;
+  const DayNumber day = PricingDay();
+  for (std::size_t i = 0; i < area.stretches.size(); ++i) {
+    const LineSpan& s = area.stretches[i];
+    if (area.InForce(i, day) && s.Contains(line, lo) && s.Contains(line, hi)) return true;
+  }
   return false;
+}
+
+// The positions of the two ends of section i on its line. The end
+// stations are not always connecting stations: their own positions on the
+// first and last line.
+std::optional<std::pair<KmTenths, KmTenths>> SectionEnds(const RouteRecord& r, std::size_t i) {
+  const std::size_t n = Sections(r);
+  const SegmentEntry& s = r.ls[i];
+  const std::optional<KmTenths> a =
+      i == 1 && s.line == r.ssl ? std::optional<KmTenths>(r.ssn) : PositionOn(s.line, s.from);
+  const std::optional<KmTenths> b =
+      i == n && s.line == r.dsl ? std::optional<KmTenths>(r.dsn) : PositionOn(s.line, s.to);
+  if (!a || !b) return std::nullopt;
+  return std::pair{*a, *b};
 }
 
 // Whether every section of the route lies in the area.
@@ -60,16 +81,41 @@ bool RouteInArea(const RouteRecord& r, const BarrierFreeArea& area) {
   const std::size_t n = Sections(r);
   if (n == 0) return false;
   for (std::size_t i = 1; i <= n; ++i) {
-    const SegmentEntry& s = r.ls[i];
-    // The end stations are not always connecting stations: their own
-    // positions on the first and last line.
-    const std::optional<KmTenths> a =
-        i == 1 && s.line == r.ssl ? std::optional<KmTenths>(r.ssn) : PositionOn(s.line, s.from);
-    const std::optional<KmTenths> b =
-        i == n && s.line == r.dsl ? std::optional<KmTenths>(r.dsn) : PositionOn(s.line, s.to);
-    if (!a || !b || !StretchInArea(area, s.line, *a, *b)) return false;
+    const auto ends = SectionEnds(r, i);
+    if (!ends || !StretchInArea(area, r.ls[i].line, ends->first, ends->second)) return false;
   }
   return true;
+}
+
+// The operating and fare-calculation kilometres of the route on the
+// stretches a company owns.
+struct CompanyShare {
+  KmTenths operating = 0;
+  KmTenths fare = 0;
+};
+
+CompanyShare ShareOfCompany(const RouteRecord& r, int company) {
+  CompanyShare share;
+  const std::size_t n = Sections(r);
+  for (std::size_t i = 1; i <= n; ++i) {
+    const LineCode line = r.ls[i].line;
+    const auto ends = SectionEnds(r, i);
+    if (!ends) continue;
+    const KmTenths lo = std::min(ends->first, ends->second), hi = std::max(ends->first, ends->second);
+    for (const OwnerStretch& o : OwnerStretches(line)) {
+      if (o.company != company) continue;
+      const KmTenths from = std::max(lo, std::min(o.from, o.to));
+      const KmTenths to = std::min(hi, std::max(o.from, o.to));
+      if (from >= to) continue;
+      KmTenths conv = to - from;
+      const auto cf = TryStationPositions(line, from);
+      const auto ct = TryStationPositions(line, to);
+      if (cf && ct && cf->converted != 0 && ct->converted != 0) conv = std::abs(ct->converted - cf->converted);
+      share.operating += to - from;
+      share.fare += conv;
+    }
+  }
+  return share;
 }
 
 int IcAreaOfPoint(LineCode line, KmTenths p) {
@@ -105,6 +151,39 @@ bool ReductionApplies(const RouteRecord& r, const ResolvedThirdSectorReduction& 
 }
 
 double Km(KmTenths tenths) { return static_cast<double>(RoundUpKm(tenths)); }
+
+// The fare of a journey under a tariff with a company's own tables: wholly
+// on the company, its own 幹線 or 地方交通線 table on the kilometres priced;
+// into other companies, the built-in fare of the whole journey (`builtIn`,
+// with the other companies' additions) plus the company's addition for its
+// kilometres (運賃計算キロ on the 幹線 addition, 営業キロ on the 地方交通線
+// one for a journey wholly on local lines). Nothing when the tariff has no
+// own tables, the journey does not touch the company or a table ends.
+bool OwnTariffFare(const RouteRecord& r, datamixhoi& d, std::int32_t totalKm, std::int32_t builtIn,
+                   std::int32_t& fare) {
+  const TariffInForce& t = ActiveTariff();
+  if (t.ownCompany <= 0 || t.ownCompany >= kCompanyCount) return false;
+  const CompanyShare own = ShareOfCompany(r, t.ownCompany);
+  if (own.operating <= 0) return false;
+  const FareKindParts kind = DecodeFareKind(d.fareKind);
+  if (kind.base < kFareBaseYamanote || kind.base > kFareBaseLocal) return false;
+  const bool local = kind.base == kFareBaseLocal;
+  const bool whole = own.operating >= r.ek[0] && r.ek[kCompanyBrt] <= 0 && r.ek[kCompanyThirdSector] <= 0;
+  std::optional<TariffBand> band;
+  if (whole) {
+    band = OwnTableBand(t, local ? TariffTable::kLocal : TariffTable::kTrunk, totalKm);
+  } else if (builtIn >= 0) {
+    band = OwnTableBand(t, local ? TariffTable::kLocalAddition : TariffTable::kTrunkAddition,
+                        RoundUpKm(local ? own.operating : own.fare));
+  }
+  if (!band) return false;
+  fare = (whole ? 0 : builtIn) + band->ticketYen / 10;
+  d.ownTariff = whole ? 1 : 2;
+  d.ownIcYen = whole ? band->icYen : 0;
+  d.ownRowDerived = band->derived ? 1 : 0;
+  d.ownRowSecondCandidate = band->altYen > 0 ? 1 : 0;
+  return true;
+}
 
 }  // namespace
 
@@ -232,6 +311,12 @@ void MainFare(const RouteRecord& r, datamixhoi& d, std::int32_t total, std::int3
   const std::int32_t ordinary =
       JRFare(kind, total, hokkaido, Km(r.kk[kCompanyShikoku]), Km(r.kk[kCompanyKyushu]),
              Km(r.ek[kCompanyShikoku]), Km(r.ek[kCompanyKyushu]));
+  // A company's own tariff prices its journeys itself (the Rule 114
+  // estimates below are those of the built-in tables).
+  if (std::int32_t own = 0; OwnTariffFare(r, d, total, ordinary, own)) {
+    d.jrFare += own;
+    return;
+  }
   const bool candidate = (z.depZone == 0 && z.depMember != 0) || (z.arrZone == 0 && z.arrMember != 0);
   const KmTenths ttlkk = r.kk[0];
   if (candidate && (ttlkk > kRule114LongLimit ||
@@ -278,6 +363,8 @@ void RoundTripFlags(const RouteRecord& r, datamixhoi& d, const ZoneContext& z) {
       (zonesSet && z.arrZone == w && z.depMember == y)) {
     d.ruleFlags[4] = 1;
   }
+  // No round-trip ticket is sold under a tariff without them.
+  if (!ActiveTariff().roundTrip) d.ruleFlags[4] = 0;
   const KmTenths km = r.ek[0] + r.ek[kCompanyBrt];
   d.ruleFlags[6] = km > kStudentDiscountKm ? 1 : 0;
   d.ruleFlags[5] = (km > kRoundTripDiscountKm && d.ruleFlags[4]) ? 1 : 0;
@@ -285,8 +372,8 @@ void RoundTripFlags(const RouteRecord& r, datamixhoi& d, const ZoneContext& z) {
 
 void AreaSurcharge(const RouteRecord& r, datamixhoi& d) {
   d.barrierFreeFee = 0;
-  // The electric-train and Yamanote-zone tables are published with the fee
-  // in them.
+  // The electric-train and Yamanote-zone tables are published with their
+  // company's fee in them (JRFare adds it): no second fee.
   if (d.fareKind >= 0 && d.fareKind % 100 <= kFareBaseCityTrain) return;
   for (const BarrierFreeArea& area : ResolvedAssemblyRules().barrierFree) {
     if (!RouteInArea(r, area)) continue;
@@ -333,6 +420,25 @@ bool InUnknownSpecialSection(const RouteRecord& r) {
 DataStatus SpecialFares(const RouteRecord& r, datamixhoi& d) {
   const DataResult<SectionFareSearch> found = FindSectionFare(r);
   if (!found.ok()) return found.status;
+  // A journey priced wholly by a company's own tariff takes the special
+  // sections that tariff keeps, at its fares; an abolished one pays the
+  // distance fare; a kept one without a known fare, or one of the data
+  // set's sections the tariff does not list, pays the distance fare with a
+  // note.
+  if (d.ownTariff == 1) {
+    const TariffPair* pair = nullptr;
+    for (const TariffPair& p : ActiveTariff().pairs)
+      if ((p.a == r.ssk && p.b == r.dsk) || (p.a == r.dsk && p.b == r.ssk)) pair = &p;
+    const bool listedSection = found.value.found || InUnknownSpecialSection(r);
+    d.specialFareUnknown = (pair && pair->kept && pair->ticketYen <= 0) || (!pair && listedSection) ? 1 : 0;
+    if (pair && pair->kept && pair->ticketYen > 0 && pair->ticketYen / 10 < d.jrFare) {
+      d.jrFare = pair->ticketYen / 10;
+      d.ruleFlags[3] = 1;
+      d.specialFareIc = pair->icYen;
+      d.barrierFreeFee = 0;
+    }
+    return DataOk();
+  }
   // A known special fare of the journey says all; otherwise a section
   // known by name only is noted (the fare stays the distance fare).
   d.specialFareUnknown = !found.value.found && InUnknownSpecialSection(r) ? 1 : 0;
@@ -400,13 +506,20 @@ DataStatus IcFare(const RouteRecord& r, datamixhoi& d, bool withinSection, int s
     d.icFare = d.specialFareIc;
     return DataOk();
   }
+  // A company's own table gives its IC-card fare; a journey priced with a
+  // company's addition has none known.
+  if (d.ownTariff == 1 && !d.ruleFlags[3] && d.ownIcYen > 0) {
+    d.icFare = d.ownIcYen + 10 * d.barrierFreeFee;
+    return DataOk();
+  }
+  if (d.ownTariff != 0) return DataOk();
   const std::int32_t mode = d.ruleFlags[3] ? 9 : d.fareKind;
   const bool cityTrain = d.fareKind % 100 <= kFareBaseCityTrain;
   // In the Yamanote zone and the electric-train sections the paper fare
-  // holds a 10-yen barrier-free addition that is taken off before the
-  // conversion and put back after it.
-  // A fee charged on top of the table is taken off the same way.
-  const std::int32_t fee = cityTrain ? 10 : 10 * d.barrierFreeFee;
+  // holds the barrier-free fee of the table's company, which is taken off
+  // before the conversion and put back after it. A fee charged on top of
+  // the table is taken off the same way.
+  const std::int32_t fee = 10 * (cityTrain ? HeldBarrierFreeFee(d.fareKind) : d.barrierFreeFee);
   const std::int32_t paper = 10 * d.jrFare - fee;
   const std::optional<std::int32_t> net = TQ_ZeikomiToZeinuki(paper, mode);
   // A special fare whose IC-card fare is neither in the data nor

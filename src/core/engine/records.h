@@ -97,6 +97,15 @@ struct datamixhoi {
   std::array<std::uint8_t, 7> ruleFlags{};                 // 0..6
   std::int32_t companySectionCount = 0;
   std::int32_t icFare = 0;                                 // yen
+  // How the tariff in force priced the JR fare: 0 by the built-in tables,
+  // 1 wholly by a company's own table, 2 built-in plus the company's
+  // addition for its kilometres. ownIcYen: the own table's IC-card fare
+  // (yen) when 1. The own table's row was derived (not read in a tariff),
+  // or has a second candidate amount.
+  std::uint8_t ownTariff = 0;
+  std::int32_t ownIcYen = 0;
+  std::uint8_t ownRowDerived = 0;
+  std::uint8_t ownRowSecondCandidate = 0;
 
   friend bool operator==(const datamixhoi&, const datamixhoi&) = default;
 };

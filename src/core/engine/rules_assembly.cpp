@@ -9,6 +9,9 @@
 
 #include "data/connection_tables.h"
 #include "data/line_extras.h"
+#include "data/tariff_file.h"
+#include "fare/fare_tables.h"
+#include "fare/tariff.h"
 
 namespace tavo {
 
@@ -100,6 +103,9 @@ AssemblyRules& Rules() {
   return rules;
 }
 
+DayNumber BuiltInFirstDay();
+void KeepPricingDay();
+
 }  // namespace
 
 std::span<const ThirdSectorFareRule> ThirdSectorFareTable() { return kThirdSector; }
@@ -180,11 +186,12 @@ std::vector<std::string> ResolveAssemblyRules() {
     auto area = std::find_if(rules.barrierFree.begin(), rules.barrierFree.end(),
                              [&](const BarrierFreeArea& a) { return a.company == f.company; });
     if (area == rules.barrierFree.end()) {
-      rules.barrierFree.push_back({f.company, f.adult, {}});
+      rules.barrierFree.push_back({f.company, f.adult, {}, {}});
       area = rules.barrierFree.end() - 1;
     }
     area->adult = std::max(area->adult, f.adult);
     area->stretches.push_back(LineSpan{f.line, false, f.from, f.to});
+    area->days.push_back(f.days);
   }
   // The IC-card fare areas come with the data set, already in positions.
   // A single station that is a connecting station decides its area for
@@ -204,10 +211,81 @@ std::vector<std::string> ResolveAssemblyRules() {
     if (std::optional<LineSpan> s = ResolveSpan(names, n)) rules.brtMiddleSections.push_back(*s);
   }
   Rules() = std::move(rules);
+  KeepPricingDay();
   return names.TakeMissing();
 }
 
-void SetAssemblyRules(AssemblyRules rules) { Rules() = std::move(rules); }
-void ResetAssemblyRules() { Rules() = AssemblyRules{}; }
+void SetAssemblyRules(AssemblyRules rules) {
+  Rules() = std::move(rules);
+  KeepPricingDay();
+}
+void ResetAssemblyRules() {
+  Rules() = AssemblyRules{};
+  KeepPricingDay();
+}
+
+namespace {
+
+DayNumber BuiltInFirstDay() { return ParseIsoDay(fare_tables::kTariffEra.firstDay).value_or(0); }
+
+// The tariff and fees of the day priced, after the data set or the rules
+// changed; a day before the set's earliest tariff becomes that tariff's
+// first day.
+void KeepPricingDay() {
+  if (!SetPricingDay(PricingDay())) SetPricingDay(EarliestPricingDay());
+}
+
+}  // namespace
+
+DayNumber PricingDay() {
+  if (const DayNumber day = ActiveTariff().day) return day;
+  return BuiltInFirstDay();
+}
+
+DayNumber EarliestPricingDay() {
+  const std::span<const TariffRecord> tariffs = LoadedTariffs();
+  return tariffs.empty() ? BuiltInFirstDay() : tariffs.front().firstDay;
+}
+
+bool SetPricingDay(DayNumber day) {
+  TariffInForce tariff;
+  tariff.day = day;
+  const std::span<const TariffRecord> tariffs = LoadedTariffs();
+  if (day < EarliestPricingDay()) return false;
+  if (tariffs.empty()) {
+    // The built-in tables alone.
+    const auto& era = fare_tables::kTariffEra;
+    tariff.name = std::string(era.name);
+    tariff.firstDay = BuiltInFirstDay();
+    tariff.lastDay = ParseIsoDay(era.lastDay).value_or(0);
+    tariff.confidence = "published";
+  } else {
+    std::size_t i = 0;
+    while (i + 1 < tariffs.size() && tariffs[i + 1].firstDay <= day) ++i;
+    const TariffRecord& t = tariffs[i];
+    tariff.name = t.name;
+    tariff.firstDay = t.firstDay;
+    tariff.lastDay = i + 1 < tariffs.size() ? PreviousDay(tariffs[i + 1].firstDay) : 0;
+    tariff.confidence = t.confidence;
+    tariff.roundTrip = t.roundTrip;
+    if (!t.BuiltIn()) {
+      tariff.ownCompany = t.company;
+      tariff.bands = t.bands;
+      tariff.pairs = t.pairs;
+    }
+  }
+  // The electric-train and Yamanote-zone tables hold their company's fee
+  // of the day.
+  for (const BarrierFreeArea& area : Rules().barrierFree) {
+    if (area.company <= 0 || area.company >= kCompanyCount) continue;
+    for (std::size_t i = 0; i < area.stretches.size(); ++i) {
+      if (!area.InForce(i, day)) continue;
+      auto& fee = tariff.cityTableFee[static_cast<std::size_t>(area.company)];
+      fee = std::max(fee, area.adult);
+    }
+  }
+  SetActiveTariff(tariff);
+  return true;
+}
 
 }  // namespace tavo

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/dates.h"
 #include "engine/rules_suburban.h"
 
 namespace tavo {
@@ -138,10 +139,15 @@ struct ResolvedIcStretch {
 
 // The barrier-free fee area of one company (the 'F' rows of the data
 // set): a journey wholly on its stretches pays `adult` (10-yen units).
+// days[i]: the days stretches[i] is charged (no entry: every day).
 struct BarrierFreeArea {
   int company = 0;
   std::int32_t adult = 0;
   std::vector<LineSpan> stretches;
+  std::vector<DayPeriod> days;
+  bool InForce(std::size_t stretch, DayNumber day) const {
+    return stretch >= days.size() || days[stretch].Contains(day);
+  }
 };
 
 struct AssemblyRules {
@@ -163,5 +169,16 @@ const AssemblyRules& ResolvedAssemblyRules();
 std::vector<std::string> ResolveAssemblyRules();
 void SetAssemblyRules(AssemblyRules rules);
 void ResetAssemblyRules();
+
+// Prices the calculations from now on for `day`: the tariff in force
+// (ActiveTariff) is the data set's tariff of that day (the built-in tables
+// when the set has none), with the fee areas of this file on that day.
+// False (nothing changed) for a day before the earliest tariff.
+bool SetPricingDay(DayNumber day);
+// The day the calculations are priced for (the first day of the built-in
+// tables until one is set).
+DayNumber PricingDay();
+// The first day of the earliest tariff.
+DayNumber EarliestPricingDay();
 
 }  // namespace tavo

@@ -19,6 +19,7 @@
 #include "engine/suburban.h"
 #include "entry/text_utils.h"
 #include "fare/fare_tables.h"
+#include "fare/tariff.h"
 
 namespace tavo {
 
@@ -74,8 +75,22 @@ std::string KmText(KmTenths tenths) {
 std::string DaysText(int days) { return RightAligned(days, 2); }
 
 std::string TariffNote() {
-  const auto& era = fare_tables::kTariffEra;
-  return std::string(kTariffNotePrefix) + std::string(era.firstDay) + "～" + std::string(era.lastDay);
+  const TariffInForce& t = ActiveTariff();
+  if (t.firstDay == 0) {
+    const auto& era = fare_tables::kTariffEra;
+    return std::string(kTariffNotePrefix) + std::string(era.firstDay) + "～" + std::string(era.lastDay);
+  }
+  std::string note = std::string(kTariffNotePrefix) + IsoDay(t.firstDay) + "～" + IsoDay(t.lastDay);
+  if (t.ownCompany > 0) note += " (" + t.name + ")";
+  return note;
+}
+
+std::string_view FareConfidence(const datamixhoi& d) {
+  if (d.ownTariff != 0 && !d.ruleFlags[3]) {
+    if (d.ownRowSecondCandidate) return "uncertain";
+    if (d.ownRowDerived) return "derived";
+  }
+  return "published";
 }
 
 std::string RouteText(const RouteRecord& r, std::string_view separator) {
@@ -175,6 +190,10 @@ CalcOutcome ComposeReport() {
     h.ResultWriteLine("普通片道乗車券の有効期間は" + DaysText(d.validityDays) + "日です。");
   }
   h.ResultWriteLine(TariffNote());
+  if (FareConfidence(d) == "uncertain")
+    h.ResultWriteLine(kSecondCandidateNote);
+  else if (FareConfidence(d) == "derived")
+    h.ResultWriteLine(kDerivedRowNote);
   if (d.specialFareUnknown) h.ResultWriteLine(kSpecialFareUnknownNote);
 
   sub.foundCount = 0;

@@ -26,6 +26,12 @@ inline constexpr std::string_view kShinkansenOutsideNote = "大都市近郊区�
 // The note naming the tariff the fares were priced by (its era's dates
 // follow the prefix).
 inline constexpr std::string_view kTariffNotePrefix = "[注] 運賃は次の期間の運賃表によります: ";
+// A fare that rests on a row of a company's own tariff that was derived
+// from published fares, or that has a second candidate amount.
+inline constexpr std::string_view kDerivedRowNote =
+    "[注] この運賃は、公表された運賃から導いた運賃表の値によるもので、公表値そのものではありません。";
+inline constexpr std::string_view kSecondCandidateNote =
+    "[注] この運賃は、別の額の可能性が残る運賃表の値によるもので、公表値で確かめられていません。";
 // A special section whose fare the data set lacks: the fare shown is the
 // distance fare.
 inline constexpr std::string_view kSpecialFareUnknownNote =
@@ -39,8 +45,14 @@ inline constexpr char kSjisReplacement = '?';
 std::string KmText(KmTenths tenths);
 // n right-aligned in 2 characters.
 std::string DaysText(int days);
-// The tariff note line: kTariffNotePrefix, then "FIRST～LAST".
+// The tariff note line: kTariffNotePrefix, then "FIRST～LAST" of the
+// tariff in force ("FIRST～" while it still is), then its name in
+// parentheses for a company's own tariff.
 std::string TariffNote();
+// How sure the fare of the current result is: "published" (tables read in
+// the tariff), "derived" (a row derived from published fares) or
+// "uncertain" (a row with a second candidate amount).
+std::string_view FareConfidence(const datamixhoi& d);
 
 // The lines of a route joined by `separator`; after a line, "[" the
 // station where it is left "]" and the separator are added only where it

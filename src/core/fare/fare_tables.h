@@ -1,9 +1,11 @@
 // The JR base fare tables: every amount, rate, band and addition of the
 // passenger tariff's distance fares, kept here as data and nowhere else.
 // Fares are in units of 10 yen, tax included, unless a row says otherwise.
-// These are the fares of the tariff era below: the Tokyo and Osaka
-// electric-train sections and the Yamanote zone include the 10-yen
-// barrier-free addition, as their published tables do.
+// These are the fares of the tariff era below. The published fares of the
+// Tokyo and Osaka electric-train sections and of the Yamanote zone hold
+// the barrier-free fee of their company's area; the figures here are
+// without it, and the fee is added from the data set's fee areas (see
+// BaseKindEntry::feeCompany).
 #pragma once
 
 #include <array>
@@ -11,6 +13,8 @@
 #include <limits>
 #include <span>
 #include <string_view>
+
+#include "data/types.h"
 
 namespace tavo::fare_tables {
 
@@ -42,9 +46,9 @@ struct ShortFareRow {
 };
 
 inline constexpr auto kShortFares = std::to_array<ShortFareRow>({
-    {3.0, {15, 15, 15, 15}},
-    {6.0, {17, 18, 19, 19}},
-    {10.0, {18, 20, 20, 21}},
+    {3.0, {14, 14, 15, 15}},
+    {6.0, {16, 17, 19, 19}},
+    {10.0, {17, 19, 20, 21}},
 });
 
 // The distance up to which the fixed fares apply.
@@ -85,7 +89,6 @@ struct DistanceTable {
   // the nearest 10 yen. No table that rounds up reaches past 600 km, where
   // the ordinary rounding holds.
   bool roundUpWithTax;
-  std::int32_t barrierFreeAddition;  // added to every fare over 10 km
   // Distance up to which the amount is rounded to 10 yen; beyond it to
   // 100 yen.
   double tenYenRoundingUpToKm;
@@ -95,42 +98,45 @@ inline constexpr double kTenYenRoundingUpToKm = 100.0;
 
 // Yamanote zone (幹線 rate, Tokyo rounding).
 inline constexpr DistanceTable kYamanoteTable = {
-    {{{0.0, 0.0, 1.325}, {}, {}}}, 1, 300.0, true, 1, kTenYenRoundingUpToKm};
+    {{{0.0, 0.0, 1.325}, {}, {}}}, 1, 300.0, true, kTenYenRoundingUpToKm};
 // Osaka Loop zone: the Yamanote-zone rate with ordinary rounding.
 inline constexpr DistanceTable kOsakaLoopTable = {
-    {{{0.0, 0.0, 1.325}, {}, {}}}, 1, 300.0, false, 1, kTenYenRoundingUpToKm};
+    {{{0.0, 0.0, 1.325}, {}, {}}}, 1, 300.0, false, kTenYenRoundingUpToKm};
 // Tokyo electric-train section.
 inline constexpr DistanceTable kTokyoTrainTable = {
-    {{{0.0, 0.0, 1.53}, {300.0, 459.0, 1.215}, {}}}, 2, 600.0, true, 1,
+    {{{0.0, 0.0, 1.53}, {300.0, 459.0, 1.215}, {}}}, 2, 600.0, true,
     kTenYenRoundingUpToKm};
 // Osaka electric-train section (the second rate also holds over 600 km).
 inline constexpr DistanceTable kOsakaTrainTable = {
-    {{{0.0, 0.0, 1.55}, {300.0, 465.0, 1.23}, {}}}, 2, kUnbounded, false, 1,
+    {{{0.0, 0.0, 1.55}, {300.0, 465.0, 1.23}, {}}}, 2, kUnbounded, false,
     kTenYenRoundingUpToKm};
 // Trunk lines (幹線).
 inline constexpr DistanceTable kTrunkTable = {
     {{{0.0, 0.0, 1.62}, {300.0, 486.0, 1.285}, {600.0, 871.5, 0.705}}}, 3,
-    kUnbounded, false, 0, kTenYenRoundingUpToKm};
+    kUnbounded, false, kTenYenRoundingUpToKm};
 
 // Which tables price a base kind (1 Yamanote zone, 2 electric-train
 // section, 3 trunk, 4 local) in the Tokyo or the Osaka area. `table` null:
-// the local-line table below prices the distance over 10 km.
+// the local-line table below prices the distance over 10 km. `feeCompany`:
+// the company (CompanyCode) whose barrier-free fee every fare of the table
+// holds, 0 for none.
 struct BaseKindEntry {
   std::int32_t base;
   bool osaka;
   ShortFareColumn shortColumn;
   const DistanceTable* table;
+  int feeCompany;
 };
 
 inline constexpr auto kBaseKinds = std::to_array<BaseKindEntry>({
-    {1, false, kShortTokyoCity, &kYamanoteTable},
-    {1, true, kShortOsakaCity, &kOsakaLoopTable},
-    {2, false, kShortTokyoCity, &kTokyoTrainTable},
-    {2, true, kShortOsakaCity, &kOsakaTrainTable},
-    {3, false, kShortTrunk, &kTrunkTable},
-    {3, true, kShortTrunk, &kTrunkTable},
-    {4, false, kShortLocal, nullptr},
-    {4, true, kShortLocal, nullptr},
+    {1, false, kShortTokyoCity, &kYamanoteTable, kCompanyEast},
+    {1, true, kShortOsakaCity, &kOsakaLoopTable, kCompanyWest},
+    {2, false, kShortTokyoCity, &kTokyoTrainTable, kCompanyEast},
+    {2, true, kShortOsakaCity, &kOsakaTrainTable, kCompanyWest},
+    {3, false, kShortTrunk, &kTrunkTable, 0},
+    {3, true, kShortTrunk, &kTrunkTable, 0},
+    {4, false, kShortLocal, nullptr, 0},
+    {4, true, kShortLocal, nullptr, 0},
 });
 
 // ---------------------------------------------------------------------------
@@ -259,7 +265,7 @@ inline constexpr auto kSpecialFareTaxPairs = std::to_array<TaxPair>({
     {490, 439}, {570, 510}, {730, 660}, {820, 740}, {940, 850},
 });
 // Short distances in the Yamanote zone and electric-train sections (the
-// paper fare without the 10-yen barrier-free addition).
+// paper fare without the barrier-free fee).
 inline constexpr auto kCityShortTaxPairs = std::to_array<TaxPair>({
     {140, 124}, {160, 143}, {170, 153},
 });

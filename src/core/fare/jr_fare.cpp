@@ -7,6 +7,7 @@
 
 #include "fare/fare_kind_util.h"
 #include "fare/fare_tables.h"
+#include "fare/tariff.h"
 
 namespace tavo {
 
@@ -128,7 +129,7 @@ std::int32_t DistanceFare(const ft::DistanceTable& t, double km) {
   const ft::RateBand& band = t.bands[bi];
   const double amount = band.amountAtFrom + (bandKm - band.fromKm) * band.rate;
   const int unit = km <= t.tenYenRoundingUpToKm ? 1 : 10;
-  return FareRound(unit, t.roundUpWithTax, amount) + t.barrierFreeAddition;
+  return FareRound(unit, t.roundUpWithTax, amount);
 }
 
 std::int32_t BaseFare(const ft::BaseKindEntry& kind, double km);
@@ -147,10 +148,8 @@ std::int32_t LocalFare(double km) {
   return trunk ? BaseFare(*trunk, trunkKm) : kNoFare;
 }
 
-// The fare of the base table alone, without any company addition.
-std::int32_t BaseFare(const ft::BaseKindEntry& kind, double km) {
-  if (!(km <= kMaxFareKm)) return kNoFare;  // also a distance that is not a number
-  if (km <= 0.0) return 0;
+// The fare of the base table alone, without the barrier-free fee.
+std::int32_t TableFare(const ft::BaseKindEntry& kind, double km) {
   if (km <= ft::kShortFareLimitKm) {
     for (const auto& row : ft::kShortFares) {
       if (km <= row.upToKm) return row.fare[static_cast<std::size_t>(kind.shortColumn)];
@@ -158,6 +157,16 @@ std::int32_t BaseFare(const ft::BaseKindEntry& kind, double km) {
   }
   if (kind.table == nullptr) return LocalFare(km);
   return DistanceFare(*kind.table, km);
+}
+
+// The fare of the base table with the fee it holds, without any company
+// addition.
+std::int32_t BaseFare(const ft::BaseKindEntry& kind, double km) {
+  if (!(km <= kMaxFareKm)) return kNoFare;  // also a distance that is not a number
+  if (km <= 0.0) return 0;
+  const std::int32_t fare = TableFare(kind, km);
+  if (fare <= 0 || kind.feeCompany <= 0 || kind.feeCompany >= kCompanyCount) return fare;
+  return fare + ActiveTariff().cityTableFee[static_cast<std::size_t>(kind.feeCompany)];
 }
 
 template <typename Rows>
@@ -201,6 +210,13 @@ std::int32_t HokkaidoAddition(std::int32_t base, double hokkaidoKm) {
 }
 
 }  // namespace
+
+std::int32_t HeldBarrierFreeFee(std::int32_t fareKind) {
+  const FareKindParts kind = DecodeFareKind(fareKind);
+  const ft::BaseKindEntry* table = FindBaseKind(kind.base, kind.osaka);
+  if (table == nullptr || table->feeCompany <= 0 || table->feeCompany >= kCompanyCount) return 0;
+  return ActiveTariff().cityTableFee[static_cast<std::size_t>(table->feeCompany)];
+}
 
 double BandKm(int w, double km) {
   for (const auto& row : ft::kBandWidths) {

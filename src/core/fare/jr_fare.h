@@ -30,6 +30,11 @@ std::int32_t JRFare(std::int32_t fareKind, double km, double hokkaidoKm = 0.0,
                     double shikokuOperatingKm = 0.0,
                     double kyushuOperatingKm = 0.0);
 
+// The barrier-free fee (10-yen units) that every fare of the kind's table
+// holds (the electric-train and Yamanote-zone tables: their company's fee
+// in the tariff in force); 0 for other kinds.
+std::int32_t HeldBarrierFreeFee(std::int32_t fareKind);
+
 // The priced point of the band of width w (5, 10, 20 or 40 km) that holds
 // km: 11..15 km -> 13 km for w = 5. A width without a band returns km.
 double BandKm(int w, double km);
