@@ -17,6 +17,9 @@ TAVO_BUILD_TARGETS=tavo_fuzzers ./scripts/setup.sh build-asan -DTAVO_SANITIZE=ON
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DTAVO_FUZZ=ON
 
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
+# The data-file targets write their scratch set for every input: in memory
+# where the machine has a RAM-backed /dev/shm.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 WORK="build-asan/fuzz-corpus"
 mkdir -p "$WORK"

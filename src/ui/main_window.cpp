@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/fare_day.h"
 #include "app/settings.h"
 #include "data/railway_data.h"
 #include "data/user_files.h"
@@ -571,6 +572,7 @@ void MainWindow::OpenMemoryList() {
 }
 
 void MainWindow::Calculate() {
+  PriceForFareDay();
   CompleteRouteOptions o;
   o.ssTaneki = taneki_[kDeparture]->isChecked();
   o.dsTaneki = taneki_[kArrival]->isChecked();

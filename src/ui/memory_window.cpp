@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
+#include "app/fare_day.h"
 #include "app/hooks.h"
 #include "app/settings.h"
 #include "main_window.h"
@@ -170,6 +171,7 @@ void MemoryWindow::EraseChecked() {
 
 void MemoryWindow::ChainChecked() {
   ReadChecks();
+  PriceForFareDay();
   const ChainOutcome out = ChainSlots(checks_.CheckedInUse());
   if (out.status == ChainOutcome::Status::kTooManyBrt) {
     Hooks().ErrorBox(kBrtChainErrorCaption, out.errorText);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "app/fare_day.h"
 #include "app/ini_file.h"
 #include "app/settings.h"
 #include "ui_common.h"
@@ -91,6 +92,15 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent) {
   small_ = MakeRadio(this, "RadioButton1", "小", 112, 280, 34, 23);
   medium_ = MakeRadio(this, "RadioButton2", "中（標準）", 160, 280, 90, 23);
   large_ = MakeRadio(this, "RadioButton3", "大", 248, 280, 34, 23);
+  // 運賃適用日: today, or a fixed day of purchase.
+  auto* fareLabel = new QLabel(QString::fromUtf8("運賃適用日"), this);
+  fareLabel->setObjectName("LblFareDate");
+  fareLabel->setGeometry(8, 283, 96, 14);
+  fareToday_ = MakeBox(this, "CbxFareDateToday", "今日", 112, 280, 56, 19);
+  fareDate_ = new QLineEdit(this);
+  fareDate_->setObjectName("EdtFareDate");
+  fareDate_->setGeometry(176, 278, 104, 24);
+  fareDate_->setPlaceholderText(QString::fromUtf8("2026-03-14"));
   auto* notice = new QLabel(QString::fromUtf8("(*)オプションの変更は次回起動時まで反映されません"), this);
   notice->setObjectName("LblNotice");
   notice->setGeometry(8, 307, 317, 14);
@@ -108,6 +118,7 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent) {
   for (QRadioButton* r : {small_, medium_, large_}) r->setAutoExclusive(false);
 
   connect(limit1_, &QCheckBox::toggled, this, [this](bool on) { limit2_->setEnabled(on); });
+  connect(fareToday_, &QCheckBox::toggled, this, [this](bool on) { fareDate_->setEnabled(!on); });
   connect(openDlg_, &QPushButton::clicked, this, [this] {
     const QString file = chooseFile_ ? chooseFile_(this) : ChooseOutputFile(this);
     if (!file.isEmpty()) outFile_->setText(file);
@@ -128,6 +139,9 @@ void OptionsDialog::FillFromSettings() {
   removeHistory_->setChecked(IniReadBool(ini, kGeneral, "RemoveHistory", false));
   useUserFile_->setChecked(IniReadBool(ini, kGeneral, "UseUserFile", true));
   outputSjis_->setChecked(IniReadBool(ini, kGeneral, "OutputSjis", false));
+  fareToday_->setChecked(!FixedFareDay());
+  fareDate_->setText(Q(FareDaySettingText(FixedFareDay())));
+  fareDate_->setEnabled(!fareToday_->isChecked());
   const Settings& s = CurrentSettings();
   cursorMove_->setChecked(s.CursorMoveLikeTQ);
   pressEnter_->setChecked(s.PressEnterOnResult);
@@ -141,6 +155,13 @@ void OptionsDialog::FillFromSettings() {
 }
 
 void OptionsDialog::Ok() {
+  const FareDayChoice fareDay = ChooseFareDay(fareToday_->isChecked(), U(fareDate_->text().trimmed()));
+  if (!fareDay.ok) {
+    QMessageBox::warning(this, windowTitle(), Q(fareDay.error));
+    fareDate_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  FixedFareDay() = fareDay.day;
   Settings& s = CurrentSettings();
   s.RemoveHistory = removeHistory_->isChecked();
   s.OutputSjis = outputSjis_->isChecked();
@@ -161,6 +182,7 @@ void OptionsDialog::Ok() {
       {"CursorMoveLikeTQ", b(s.CursorMoveLikeTQ)},
       {"PressEnterOnResult", b(pressEnter_->isChecked())},
       {"DontMemoryOutfilename", b(dontMemory_->isChecked())},
+      {kFareDayKey, FareDaySettingText(fareDay.day)},
   };
   if (small_->isChecked())
     values.emplace_back("MyDPI", "120");

@@ -55,6 +55,8 @@ class OptionsDialog : public QDialog {
   QRadioButton* small_;
   QRadioButton* medium_;
   QRadioButton* large_;
+  QCheckBox* fareToday_;
+  QLineEdit* fareDate_;
   QPushButton* ok_;
   QPushButton* cancel_;
   std::function<void()> refreshGrid_;

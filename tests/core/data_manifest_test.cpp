@@ -165,5 +165,20 @@ TEST(Manifest, WrittenAndCheckedForAnySetOfFiles) {
   EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
 }
 
+// Manifests of almost nothing: each is refused naming the manifest, and
+// none is read past its end (a lone line end once made the end-line search
+// wrap round).
+TEST_F(ManifestTest, AManifestOfAlmostNothingIsRefusedByName) {
+  for (const char* text : {"\n", "\n\n", "end,00000000\n", ",\n", "TAVO manifest\n"}) {
+    TempDir dir;
+    CopySet(dir);
+    WriteText(dir.file(kManifestFile), text);
+    const ManifestCheck check = CheckManifest(dir.dir());
+    EXPECT_TRUE(check.present);
+    EXPECT_FALSE(check.status.ok) << "manifest " << testing::PrintToString(std::string(text));
+    EXPECT_EQ(check.status.text, Invalid(dir.file(kManifestFile))) << testing::PrintToString(std::string(text));
+  }
+}
+
 }  // namespace
 }  // namespace tavo

@@ -71,6 +71,27 @@ struct SuburbanJourney {
   const char* source;
 };
 
+// The offer of the shortest route is priced by the tariff of the day:
+// 日暮里→小山 by the 常磐線 and 水戸線, whose shortest route is the 東北線
+// (74.8 km): 1,340 yen on the built-in tables, 1,410 yen on ＪＲ東日本's
+// 幹線 table from 2026-03-14 (71-80 km, jr-east-2026-03-trunk.tsv, the
+// band confirmed by the published 品川–小田原 and 福島–仙台 fares). A route
+// that is the shortest itself is offered nothing on either day.
+TEST_F(CalcFareClassesTest, TheShortestRouteOfferTakesTheTariffOfTheDay) {
+  struct Case {
+    const char* day;
+    long long offer;
+  };
+  for (const Case& c : {Case{"2026-03-13", 1340}, Case{"2026-03-14", 1410}}) {
+    SCOPED_TRACE(c.day);
+    const Json j = PricedJson({"--date", c.day, "日暮里", "小山", "常磐線:友部", "水戸線"});
+    ASSERT_FALSE(j["shortest_route"].IsNull());
+    EXPECT_EQ(j["shortest_route"]["fares"]["adult"].number, c.offer);
+    const Json same = PricedJson({"--date", c.day, "新宿", "八王子", "中央線"});
+    EXPECT_TRUE(same["shortest_route"].IsNull());
+  }
+}
+
 TEST_F(CalcFareClassesTest, SuburbanJourneysOfferTheShortestRouteAndPriceItWithShortest) {
   const std::vector<SuburbanJourney> journeys = {
       // 中央線 東京–八王子 47.4 km, 電車特定区間: 830 yen (JR東日本 fare

@@ -17,8 +17,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "app/fare_day.h"
 #include "app/settings.h"
 #include "engine/records.h"
+#include "entry/report.h"
 #include "main_window.h"
 #include "options_dialog.h"
 #include "single_instance.h"
@@ -92,6 +94,39 @@ class StartupTest : public QObject {
     QCOMPARE(again.Start(), -1);
     QVERIFY(CurrentSettings().CursorMoveLikeTQ);
     QCOMPARE(int(CurrentSettings().LimitViaInput), 0);
+  }
+
+  // 運賃適用日: today (the default) or a fixed day, kept in tavo.ini and
+  // used by the next calculation; a text that is not a day is refused.
+  void fareDateChosenInTheOptions() {
+    DataDir dir;
+    Program p(dir);
+    QCOMPARE(p.Start(), -1);
+    QVERIFY(!FixedFareDay());
+    ModalAnswer a([&](QWidget* m) {
+      QVERIFY(Find<QCheckBox>(m, "CbxFareDateToday")->isChecked());
+      QVERIFY(!Find<QLineEdit>(m, "EdtFareDate")->isEnabled());
+      KeyTo(Find<QCheckBox>(m, "CbxFareDateToday"), Qt::Key_Space);
+      QVERIFY(Find<QLineEdit>(m, "EdtFareDate")->isEnabled());
+      Find<QLineEdit>(m, "EdtFareDate")->setText("2026-03-14");
+      Key(Qt::Key_O, Qt::AltModifier);
+      QTRY_VERIFY(!m->isVisible());
+    });
+    Key(Qt::Key_O, Qt::AltModifier);
+    QTRY_VERIFY(a.answered());
+    QCOMPARE(FixedFareDay().value_or(0), 20260314);
+    QVERIFY2(dir.ReadIni().contains("FareDate=2026-03-14"), qPrintable(dir.ReadIni()));
+    PriceForFareDay();
+    QVERIFY(QString::fromStdString(TariffNote()).contains(QString::fromUtf8("JR東日本 運賃改定")));
+    // Today again: the clock's day, the built-in tables.
+    FixedFareDay().reset();
+    PriceForFareDay();
+    QCOMPARE(QString::fromStdString(TariffNote()),
+             QString::fromUtf8("[注] 運賃は次の期間の運賃表によります: 2025-04-01～2026-03-13"));
+    // Not a day, or a day before the earliest tariff: refused by the core.
+    QVERIFY(!ChooseFareDay(false, "2026-02-30").ok);
+    QVERIFY(!ChooseFareDay(false, "2025-03-31").ok);
+    QVERIFY(ChooseFareDay(true, "").ok);
   }
 
   void secondInstanceRefused() {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/fare_day.h"
 #include "app/settings.h"
 #include "data/railway_data.h"
 #include "engine/records.h"
@@ -65,6 +66,9 @@ void ResetProcessState() {
 
 Program::Program(const DataDir& dir, QStringList args, bool singleInstance) {
   ResetProcessState();
+  // "Today" of the windows' calculations: a day of the built-in tables,
+  // whose fares the tests hold.
+  FareDayClockOverride() = 20251001;
   StartOptions o;
   o.programPath = dir.programPath();
   o.args = std::move(args);

@@ -11,9 +11,12 @@
 //       a band of one of the tariff's tables: 1 幹線, 2 地方交通線 (ticket and
 //       IC), 3 加算額 on 幹線 km, 4 加算額 on 地方交通線 km (ticket only, IC =
 //       ticket); whole km from..to.
+//   S,<no>,<line>,<station>,<station>
+//       a 新幹線 stretch the tariff no longer charges as its parallel line.
 //   P,<no>,<station>,<station>,<kept 0/1>,<ticket yen or empty>,<IC yen or empty>
 //       a special section (特定区間) of the company: kept with its fare
 //       (empty: not known) or abolished.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -183,6 +186,31 @@ bool WriteTariffs(const CompileContext& context) {
     ++no;
     rows += "T," + std::to_string(no) + "," + name + "," + std::to_string(company) + "," + first + "," + confidence +
             "," + (roundTrip == "yes" ? "1" : "0") + "\n";
+    // 新幹線 stretches charged as lines of their own.
+    std::string separate = table.Cell(row, "separate_lines");
+    std::size_t start = 0;
+    while (start < separate.size()) {
+      const std::size_t end = std::min(separate.find(';', start), separate.size());
+      std::vector<std::string> words;
+      std::string word;
+      for (std::size_t i = start; i <= end; ++i) {
+        if (i == end || separate[i] == ' ') {
+          if (!word.empty()) words.push_back(word);
+          word.clear();
+        } else {
+          word += separate[i];
+        }
+      }
+      start = end + 1;
+      if (words.empty()) continue;
+      if (words.size() != 3 || !context.network->FindStation(words[0], words[1]) ||
+          !context.network->FindStation(words[0], words[2])) {
+        diagnostics->Error(where + ": separate_lines wants `line from to` of the data set");
+        ok = false;
+        continue;
+      }
+      rows += "S," + std::to_string(no) + "," + words[0] + "," + words[1] + "," + words[2] + "\n";
+    }
     if (tables == "built-in") continue;
     if (company == 0) {
       diagnostics->Error(where + ": tables of every JR company cannot come from one file set");

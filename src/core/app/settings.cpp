@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/fare_day.h"
 #include "app/ini_file.h"
 #include "data/data_files.h"
 
@@ -125,6 +126,7 @@ void ReadSettings() {
   ApplyCommandLine(s, CommandLine());
 
   s.SleepAfterSelectAll = IniReadInteger(ini, kTroubleshooting, "SleepAfterSelectAll", defaults.SleepAfterSelectAll);
+  ReadFareDay();
 }
 
 void ReadWindowPositions() {

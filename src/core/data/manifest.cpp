@@ -157,7 +157,9 @@ ManifestCheck CheckManifest(const std::string& directory) {
   }
   // The end line and the checksum of everything before it.
   if (text->empty() || text->back() != '\n') return invalid("manifest does not end with a line end");
-  const std::size_t lastStart = text->rfind('\n', text->size() - 2);
+  // The line end before the last line; a text of one line end alone has
+  // none (rfind from size() - 2 would wrap round and find the end itself).
+  const std::size_t lastStart = text->size() < 2 ? std::string::npos : text->rfind('\n', text->size() - 2);
   const std::size_t bodyEnd = lastStart == std::string::npos ? 0 : lastStart + 1;
   const std::string_view body(text->data(), bodyEnd);
   const std::string_view endLine(text->data() + bodyEnd, text->size() - bodyEnd - 1);

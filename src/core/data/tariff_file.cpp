@@ -64,10 +64,14 @@ DataStatus LoadTariffsDocument(const CsvDocument& doc, std::string_view path) {
       tariffs.push_back(std::move(t));
       continue;
     }
-    if (kind != "R" && kind != "P") continue;  // rows of later formats
+    if (kind != "R" && kind != "P" && kind != "S") continue;  // rows of later formats
     if (!no || *no != static_cast<std::int32_t>(tariffs.size())) return invalid("not a row of the tariff above");
     TariffRecord& t = tariffs.back();
-    if (kind == "R") {
+    if (kind == "S") {
+      SeparateStretch s{std::string(doc.Cell(2, row)), std::string(doc.Cell(3, row)), std::string(doc.Cell(4, row))};
+      if (s.line.empty() || s.from.empty() || s.to.empty()) return invalid("separate stretch cells missing");
+      t.separate.push_back(std::move(s));
+    } else if (kind == "R") {
       TariffBand b;
       const std::optional<std::int32_t> table = Whole(doc.Cell(2, row), 1, 4);
       const std::optional<std::int32_t> from = Whole(doc.Cell(3, row), 1, kMaxKm);

@@ -40,6 +40,14 @@ struct TariffPair {
   std::int32_t icYen = 0;
 };
 
+// A 新幹線 stretch that the tariff charges as a line of its own, not as
+// its parallel line: by names, resolved by the engine.
+struct SeparateStretch {
+  std::string line;
+  std::string from;
+  std::string to;
+};
+
 struct TariffRecord {
   std::string name;
   int company = 0;  // CompanyCode whose own fares it sets; 0 every JR company
@@ -48,6 +56,7 @@ struct TariffRecord {
   bool roundTrip = true;   // round-trip tickets and their discount sold
   std::vector<TariffBand> bands;
   std::vector<TariffPair> pairs;
+  std::vector<SeparateStretch> separate;
   // A tariff without tables of its own prices by the built-in tables.
   bool BuiltIn() const { return bands.empty(); }
 };

@@ -96,12 +96,13 @@ struct CompanyShare {
 
 CompanyShare ShareOfCompany(const RouteRecord& r, int company) {
   CompanyShare share;
-  const std::size_t n = Sections(r);
-  for (std::size_t i = 1; i <= n; ++i) {
-    const LineCode line = r.ls[i].line;
-    const auto ends = SectionEnds(r, i);
-    if (!ends) continue;
-    const KmTenths lo = std::min(ends->first, ends->second), hi = std::max(ends->first, ends->second);
+  // By the rows as entered: a 新幹線 row counts for the 新幹線's owner even
+  // where the fare is measured along the parallel line.
+  for (std::size_t k = 1; k <= Rows(r); ++k) {
+    const std::optional<RowStretch> t = RowStretchOf(r, Row(k));
+    if (!t) continue;
+    const LineCode line = t->line;
+    const KmTenths lo = std::min(t->from, t->to), hi = std::max(t->from, t->to);
     for (const OwnerStretch& o : OwnerStretches(line)) {
       if (o.company != company) continue;
       const KmTenths from = std::max(lo, std::min(o.from, o.to));
@@ -168,7 +169,8 @@ bool OwnTariffFare(const RouteRecord& r, datamixhoi& d, std::int32_t totalKm, st
   const FareKindParts kind = DecodeFareKind(d.fareKind);
   if (kind.base < kFareBaseYamanote || kind.base > kFareBaseLocal) return false;
   const bool local = kind.base == kFareBaseLocal;
-  const bool whole = own.operating >= r.ek[0] && r.ek[kCompanyBrt] <= 0 && r.ek[kCompanyThirdSector] <= 0;
+  // The JR kilometres leave out third-sector and BRT lines, priced apart.
+  const bool whole = own.operating >= r.ek[0];
   std::optional<TariffBand> band;
   if (whole) {
     band = OwnTableBand(t, local ? TariffTable::kLocal : TariffTable::kTrunk, totalKm);
@@ -453,6 +455,19 @@ DataStatus SpecialFares(const RouteRecord& r, datamixhoi& d) {
     }
   }
   return DataOk();
+}
+
+std::optional<std::int32_t> OwnTableFare(const RouteRecord& r, KmTenths operatingKm, std::int32_t fareKind,
+                                         std::int32_t wholeKm) {
+  const TariffInForce& t = ActiveTariff();
+  if (t.ownCompany <= 0 || t.ownCompany >= kCompanyCount || operatingKm <= 0) return std::nullopt;
+  const FareKindParts kind = DecodeFareKind(fareKind);
+  if (kind.base < kFareBaseYamanote || kind.base > kFareBaseLocal) return std::nullopt;
+  if (ShareOfCompany(r, t.ownCompany).operating < operatingKm) return std::nullopt;
+  const std::optional<TariffBand> band =
+      OwnTableBand(t, kind.base == kFareBaseLocal ? TariffTable::kLocal : TariffTable::kTrunk, wholeKm);
+  if (!band) return std::nullopt;
+  return band->ticketYen / 10;
 }
 
 int IcArea(LineCode line, KmTenths p, ConnectingStationCode cs) {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "data/data_status.h"
 #include "data/types.h"
@@ -81,6 +82,13 @@ DataStatus SpecialFares(const RouteRecord& route, datamixhoi& result);
 // cannot be converted is an error result (icFare 0).
 DataStatus IcFare(const RouteRecord& route, datamixhoi& result, bool withinSection,
                   int sectionNo);
+
+// The fare (10-yen units) of a journey along the route's rows on the own
+// table of the tariff in force, when the tariff has own tables and the
+// rows (`operatingKm` long) lie wholly on that company; `wholeKm` is the
+// distance priced. Nothing otherwise.
+std::optional<std::int32_t> OwnTableFare(const RouteRecord& route, KmTenths operatingKm, std::int32_t fareKind,
+                                         std::int32_t wholeKm);
 
 // Area tests of a point (line, operating position, its connecting-station
 // code or 0).

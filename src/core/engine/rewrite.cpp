@@ -7,6 +7,7 @@
 
 #include "data/connection_tables.h"
 #include "data/route_sections.h"
+#include "fare/tariff.h"
 
 namespace tavo {
 
@@ -136,12 +137,28 @@ void RebuildRouteFromSections() {
 
 // ---- Shinkansen and parallel conventional lines ---------------------------------
 
+namespace {
+
+// The rule's stretch lies on a 新幹線 stretch that the tariff in force
+// charges as a line of its own.
+bool ChargedAsOwnLine(const ParallelRule& rule) {
+  const auto a = ConnectingStationPosition(rule.shinkansen, rule.a);
+  const auto b = ConnectingStationPosition(rule.shinkansen, rule.b);
+  if (!a || !b) return false;
+  for (const TariffInForce::Stretch& s : ActiveTariff().separate)
+    if (s.line == rule.shinkansen && std::min(*a, *b) >= s.lo && std::max(*a, *b) <= s.hi) return true;
+  return false;
+}
+
+}  // namespace
+
 void ShinkansenToParallel() {
   RouteRecord& r = CurrentRoute();
   for (int i = 1; i <= Nols(r) && Sec(r, i).to >= 1; ++i) {
     const SegmentEntry s = Sec(r, i);
     for (const ParallelRule& rule : Rules().parallel) {
       if (s.line != rule.shinkansen) continue;
+      if (ChargedAsOwnLine(rule)) continue;
       const bool twoSections = rule.m != 0;
       if (twoSections ? !(SameStations(s, rule.a, rule.m) || SameStations(s, rule.m, rule.b))
                       : !SameStations(s, rule.a, rule.b))

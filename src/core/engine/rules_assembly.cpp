@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <optional>
 #include <string>
 #include <utility>
@@ -105,6 +106,13 @@ AssemblyRules& Rules() {
 
 DayNumber BuiltInFirstDay();
 void KeepPricingDay();
+
+// Counts the changes of the data set's tariffs and of the rules of this
+// file, so that a thread's tariff in force is taken again after one.
+std::atomic<int>& Generation() {
+  static std::atomic<int> generation{1};
+  return generation;
+}
 
 }  // namespace
 
@@ -232,6 +240,7 @@ DayNumber BuiltInFirstDay() { return ParseIsoDay(fare_tables::kTariffEra.firstDa
 // changed; a day before the set's earliest tariff becomes that tariff's
 // first day.
 void KeepPricingDay() {
+  ++Generation();
   if (!SetPricingDay(PricingDay())) SetPricingDay(EarliestPricingDay());
 }
 
@@ -248,8 +257,11 @@ DayNumber EarliestPricingDay() {
 }
 
 bool SetPricingDay(DayNumber day) {
+  const int generation = Generation().load();
+  if (ActiveTariff().day == day && ActiveTariff().generation == generation) return true;
   TariffInForce tariff;
   tariff.day = day;
+  tariff.generation = generation;
   const std::span<const TariffRecord> tariffs = LoadedTariffs();
   if (day < EarliestPricingDay()) return false;
   if (tariffs.empty()) {
@@ -268,6 +280,11 @@ bool SetPricingDay(DayNumber day) {
     tariff.lastDay = i + 1 < tariffs.size() ? PreviousDay(tariffs[i + 1].firstDay) : 0;
     tariff.confidence = t.confidence;
     tariff.roundTrip = t.roundTrip;
+    RuleNameResolver optional;
+    for (const SeparateStretch& s : t.separate) {
+      if (const std::optional<LineSpan> span = ResolveSpan(optional, {s.line, s.from, s.to}))
+        tariff.separate.push_back({span->line, span->lo, span->hi});
+    }
     if (!t.BuiltIn()) {
       tariff.ownCompany = t.company;
       tariff.bands = t.bands;

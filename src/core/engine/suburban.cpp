@@ -551,6 +551,8 @@ ShortestRouteResult FindShortestRoute(LineCode depLine, KmTenths depPos, LineCod
     if (foreign > 0 && kind >= 10000) kind -= 1000;
     if (kind < 10000) foreign = 0;
     std::int32_t fare = 0;
+    const std::int32_t pricedKm =
+        kind == kFareBaseLocal ? RoundUpKm(p.operatingKm) : RoundUpKm(p.convertedKm - reduction);
     if (kind == kFareBaseLocal) {
       fare = JRFare(kind, RoundUpKm(p.operatingKm));
     } else {
@@ -561,6 +563,19 @@ ShortestRouteResult FindShortestRoute(LineCode depLine, KmTenths depPos, LineCod
     }
     if (fare < 0) continue;  // no fare table for this candidate
     std::vector<RouteRow> rows = PathToRouteRows(p, dep, arr);
+    // A path wholly on the company whose own tables the tariff in force has
+    // is priced on them, as the calculation prices it.
+    if (rows.size() <= static_cast<std::size_t>(kMaxRouteRows)) {
+      RouteRecord path;
+      path.ssl = static_cast<std::int16_t>(dep.line);
+      path.ssn = static_cast<std::int16_t>(dep.position);
+      path.dsl = static_cast<std::int16_t>(arr.line);
+      path.dsn = static_cast<std::int16_t>(arr.position);
+      path.nov = static_cast<std::int16_t>(rows.size());
+      for (std::size_t i = 0; i < rows.size(); ++i) path.v[i + 1] = rows[i];
+      if (const std::optional<std::int32_t> own = OwnTableFare(path, p.operatingKm, kind % 10000, pricedKm))
+        fare = *own;
+    }
     fare += PathAdditions(rows, dep, arr);
     const SuburbanPath* cur = best >= 0 ? &cand[static_cast<std::size_t>(best)] : nullptr;
     if (best < 0 || fare < bestFare || (fare == bestFare && p.convertedKm < cur->convertedKm)) {

@@ -16,8 +16,11 @@
 
 namespace tavo {
 
+// One per calculating thread: each sets the day it prices for.
 struct TariffInForce {
   DayNumber day = 0;
+  // The data set and rules it was taken from (a count of their changes).
+  int generation = 0;
   // The barrier-free fee (10-yen units) that every fare of the
   // electric-train and Yamanote-zone tables of a company's area holds, by
   // CompanyCode: the adult amount of the company's fee area on the day.
@@ -35,6 +38,14 @@ struct TariffInForce {
   int ownCompany = 0;
   std::vector<TariffBand> bands;
   std::vector<TariffPair> pairs;
+  // 新幹線 stretches charged as lines of their own (operating positions on
+  // the 新幹線 line, both included).
+  struct Stretch {
+    LineCode line = 0;
+    KmTenths lo = 0;
+    KmTenths hi = 0;
+  };
+  std::vector<Stretch> separate;
 };
 
 const TariffInForce& ActiveTariff();
