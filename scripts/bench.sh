@@ -96,10 +96,11 @@ def measure(tree):
     for b in data["benchmarks"]:
         if b.get("aggregate_name") != "median":
             continue
-        if b["run_name"] == "BM_PriceRouteSet":
+        name = re.sub(r"/repeats:[0-9]+$", "", b["run_name"])
+        if name == "BM_PriceRouteSet":
             r["route_median_us"] = b["time_per_route"] * 1e6
-        elif b["run_name"].startswith("BM_PriceRoute/"):
-            per_route[b["run_name"].split("/", 1)[1]] = b["cpu_time"]  # microseconds
+        elif name.startswith("BM_PriceRoute/"):
+            per_route[name.split("/", 1)[1]] = b["cpu_time"]  # microseconds
     slowest = max(per_route, key=per_route.get)
     r["slowest"] = (slowest, per_route[slowest])
 
