@@ -217,6 +217,12 @@ TEST_F(CalcFareClassesTest, JourneysAndTheirReversesGetTheSameVerdictAndIcFare) 
         "IRいしかわ鉄道線:金沢", "北陸新幹線"},
        {"福井", "木津", "北陸新幹線:金沢", "IRいしかわ鉄道線:倶利伽羅", "あいの風とやま鉄道線:富山", "高山線:岐阜",
         "東海道線:京都", "奈良線"}},
+      // 呉線 海田市–三原 followed by the 山陽新幹線 from 三原 toward 広島 (to
+      // 東広島, short of 広島): the 新幹線 runs beside 山陽線 三原–海田市, so
+      // the 呉線 is charged as travelled (245.5 km, 4,510 yen) both ways; it
+      // was charged as 山陽線 one way only (223.5 km, 4,070 yen).
+      {{"生野屋", "東広島", "岩徳線:櫛ケ浜", "山陽線:海田市", "呉線:三原", "東海道・山陽新幹線"},
+       {"東広島", "生野屋", "東海道・山陽新幹線:三原", "呉線:海田市", "山陽線:櫛ケ浜", "岩徳線"}},
   };
   for (const Pair& p : pairs) {
     const Json there = JourneyJson(p.there, false);
@@ -230,6 +236,7 @@ TEST_F(CalcFareClassesTest, JourneysAndTheirReversesGetTheSameVerdictAndIcFare) 
       EXPECT_TRUE(back["fares"]["ic"].IsNull());
     }
   }
+  EXPECT_EQ(JourneyJson(pairs.back().there, false)["fares"]["adult"].number, 4510);
 }
 
 // ---- 横浜市内 from 新横浜 --------------------------------------------------------------

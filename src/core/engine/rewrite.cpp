@@ -273,6 +273,38 @@ int FindPath(const RouteRecord& r, const std::vector<SegmentEntry>& path) {
 
 }  // namespace
 
+namespace {
+
+// Whether section `i`, next to the path a 経路の特例 would charge, is the
+// rule's excepted line (the 新幹線) running from the path's end toward the
+// excepted station: then the journey rides beside the charged path and the
+// path is charged as travelled. The section's far end may be the excepted
+// station itself, a station short of it (東広島 on the way from 三原 to
+// 広島) or one beyond it; an end station of the journey that is not a
+// connecting station is placed by its own position. `after`: the section
+// follows the path (its far end is its `to`), else it precedes it.
+bool BesideChargedPath(const RouteRecord& r, const AlternativePath& rule, int i, bool after) {
+  const SegmentEntry& s = Sec(r, i);
+  if (s.line != rule.exceptLine) return false;
+  const ConnectingStationCode farStation = after ? s.to : s.from;
+  if (farStation == rule.exceptStation) return true;
+  const ConnectingStationCode junction = after ? s.from : s.to;
+  const auto at = ConnectingStationPosition(s.line, junction);
+  const auto toward = ConnectingStationPosition(s.line, rule.exceptStation);
+  std::optional<KmTenths> far;
+  if (farStation >= 1) {
+    far = ConnectingStationPosition(s.line, farStation);
+  } else if (after && i == Nols(r) && r.dsl == s.line) {
+    far = r.dsn;
+  } else if (!after && i == 1 && r.ssl == s.line) {
+    far = r.ssn;
+  }
+  if (!at || !toward || !far || *far == *at) return false;
+  return (*far > *at) == (*toward > *at);
+}
+
+}  // namespace
+
 void AlternativePaths() {
   RouteRecord& r = CurrentRoute();
   bool changed = false;
@@ -287,10 +319,8 @@ void AlternativePaths() {
     if (k == 0) continue;
     if (rule.exceptLine != 0) {
       const int m = k + n - 1;
-      if (!reversed && k > 1 && Sec(r, k - 1).line == rule.exceptLine && Sec(r, k - 1).from == rule.exceptStation)
-        continue;
-      if (reversed && m < Nols(r) && Sec(r, m + 1).line == rule.exceptLine && Sec(r, m + 1).to == rule.exceptStation)
-        continue;
+      if (!reversed && k > 1 && BesideChargedPath(r, rule, k - 1, false)) continue;
+      if (reversed && m < Nols(r) && BesideChargedPath(r, rule, m + 1, true)) continue;
     }
     bool ok = true;
     for (const PathLeg& l : rule.pLegs) ok = Check_SD(l.line, l.from, false, l.to) && ok;
