@@ -113,6 +113,9 @@ const std::map<std::string, Entered>& EnteredRoutes() {
       {"東京 小山 東北線", {{"東京", {{"東北線", ""}}, "小山"}, 0}},
       {"東京 小田原 東海道線 (在来線)", {{"東京", {{"東海道線", ""}}, "小田原"}, 1520}},
       {"東京 熱海 東海道線 (在来線)", {{"東京", {{"東海道線", ""}}, "熱海"}, 1980}},
+      // 東京都区内 → 熱海 by the 新幹線, measured from 東京 along it: all
+      // ＪＲ東海, no addition; the day before, charged as the 東海道線.
+      {"東京 熱海 東海道新幹線 (JR東海 only)", {{"東京", {{"東海道新幹線", ""}}, "熱海"}, 1980}},
       {"東京 いわき 東北線・常磐線", {{"東京", {{"東北線", "日暮里"}, {"常磐線", ""}}, "いわき"}, 0}},
       {"東京 長野 東北線・高崎線・北陸新幹線",
        {{"東京", {{"東北線", "大宮"}, {"高崎線", "高崎"}, {"北陸新幹線", ""}}, "長野"}, 0}},
@@ -130,14 +133,10 @@ const std::map<std::string, Entered>& EnteredRoutes() {
 
 // The journeys that need more of the 東海道新幹線 / 東海道線 東京–熱海
 // separation than the program has: one ticket 新幹線 to 熱海 and 在来線
-// onward (route entry still refuses the 在来線 back along the 新幹線), and
-// the 東京–品川 part of a 山手線内 / 東京都区内 ticket measured along the
-// 新幹線 (the zone's centre path still takes the 在来線, 10 yen of
-// ＪＲ東日本 addition too many: 1,990 for 東京→熱海 by 新幹線).
+// onward (route entry still refuses the 在来線 back along the 新幹線).
 bool NeedsSeparateTokaidoLines(const Example& e) {
   return e.route.find("東海道新幹線(JR東海)・熱海") != std::string::npos ||
-         e.route.find("東海道新幹線・熱海") != std::string::npos ||
-         e.route.find("東海道新幹線 (JR東海 only)") != std::string::npos;
+         e.route.find("東海道新幹線・熱海") != std::string::npos;
 }
 
 TEST_F(TariffJourneyTest, PublishedFaresOfTheEast2026TariffAndTheDayBefore) {
@@ -172,7 +171,7 @@ TEST_F(TariffJourneyTest, PublishedFaresOfTheEast2026TariffAndTheDayBefore) {
   }
   std::printf("[ tariff   ] %d published 2026-03-14 fares, %d priced and checked (%d need the separate 東海道 lines)\n",
               published, checked, published - checked);
-  EXPECT_EQ(published - checked, 3);
+  EXPECT_EQ(published - checked, 2);
 }
 
 // The two published figures the tables do not give, priced to the table
@@ -205,6 +204,11 @@ TEST_F(TariffJourneyTest, CrossCompanyJourneysTakeTheEastAddition) {
       {"東京→名古屋 在来線", {"東京", {{"東海道線", ""}}, "名古屋"}, 6490},
       // 東京–新大阪 by the 在来線: 556.4 km, 8,910 + 110 = 9,020.
       {"東京→大阪 在来線", {"東京", {{"東海道線", ""}}, "大阪"}, 9020},
+      // By the 東海道新幹線 from 東京 (東京都区内, measured along the
+      // 新幹線): all ＪＲ東海, no addition: 6,380 and 8,910 (the examples
+      // file derives both from the published rule).
+      {"東京→名古屋 新幹線", {"東京", {{"東海道新幹線", ""}}, "名古屋"}, 6380},
+      {"東京→新大阪 新幹線", {"東京", {{"東海道新幹線", ""}}, "新大阪"}, 8910},
       // 小田原–名古屋: by the 東海道新幹線 all of it ＪＲ東海 from 2026-03-14
       // (the 新幹線 小田原–熱海 no longer charged as the 東海道線), no
       // addition; by the 在来線 the 20.7 km 小田原–熱海 are ＪＲ東日本's

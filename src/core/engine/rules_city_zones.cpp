@@ -116,6 +116,9 @@ const std::vector<ZoneBoundaryName>& ZoneBoundaryNames() {
       {2, false, {{"仙山線", "仙台", "羽前千歳"}}},
       {2, false, {{"仙石線", "仙台", "高城町"}}},
       // 山手線内
+      // The 東海道新幹線 from 東京 where it is a line of its own for fares
+      // (where it is charged as the 東海道線 the route never holds it here).
+      {3, false, {{"東海道新幹線", "東京", "新横浜"}}},
       {3, false, {{"東海道線", "東京", "品川"}, {"東海道線(品川-鶴見)", "品川", "武蔵小杉"}}},
       {3, false, {{"東海道線", "東京", "川崎"}}},
       {3, false, {{"中央線", "東京", "西国分寺"}}},
@@ -128,6 +131,7 @@ const std::vector<ZoneBoundaryName>& ZoneBoundaryNames() {
       {3, false, {{"東海道線", "東京", "品川"}, {"東海道新幹線", "品川", "新横浜"}}},
       {3, false, {{"京葉線", "東京", "市川塩浜"}}},
       // 東京都区内
+      {4, false, {{"東海道新幹線", "東京", "新横浜"}}},
       {4, false, {{"東海道線", "東京", "川崎"}}},
       {4, false, {{"東海道線", "東京", "品川"}, {"東海道線(品川-鶴見)", "品川", "武蔵小杉"}}},
       {4, false, {{"中央線", "東京", "西国分寺"}}},
