@@ -223,6 +223,11 @@ TEST_F(CalcFareClassesTest, JourneysAndTheirReversesGetTheSameVerdictAndIcFare) 
       // was charged as 山陽線 one way only (223.5 km, 4,070 yen).
       {{"生野屋", "東広島", "岩徳線:櫛ケ浜", "山陽線:海田市", "呉線:三原", "東海道・山陽新幹線"},
        {"東広島", "生野屋", "東海道・山陽新幹線:三原", "呉線:海田市", "山陽線:櫛ケ浜", "岩徳線"}},
+      // Out of 神戸市内 to 西明石 and back through it by the 山陽新幹線
+      // (新神戸): the zone is entered twice either way, so neither end is
+      // 神戸市内 (it was applied at the arrival only: 8,910 against 8,580).
+      {{"鷹取", "春日居町", "山陽線:西明石", "東海道・山陽新幹線:名古屋", "中央線"},
+       {"春日居町", "鷹取", "中央線:名古屋", "東海道・山陽新幹線:西明石", "山陽線"}},
   };
   for (const Pair& p : pairs) {
     const Json there = JourneyJson(p.there, false);
@@ -236,7 +241,8 @@ TEST_F(CalcFareClassesTest, JourneysAndTheirReversesGetTheSameVerdictAndIcFare) 
       EXPECT_TRUE(back["fares"]["ic"].IsNull());
     }
   }
-  EXPECT_EQ(JourneyJson(pairs.back().there, false)["fares"]["adult"].number, 4510);
+  EXPECT_EQ(JourneyJson(pairs[2].there, false)["fares"]["adult"].number, 4510);
+  EXPECT_EQ(JourneyJson(pairs[3].back, false)["to"].text, "鷹取");
 }
 
 // ---- 横浜市内 from 新横浜 --------------------------------------------------------------

@@ -66,10 +66,16 @@ int ZoneEntries(const RouteRecord& r, int z, bool departure, int otherMember) {
     const SegmentEntry& s = Sec(r, i);
     int zs = ZoneOfConnectingStation(s.to);
     if (zs == kZoneYamanote && z == kZoneTokyoWards) zs = kZoneTokyoWards;
+    // The 山陽新幹線 新大阪–西明石 passes through 神戸市内 (新神戸) and
+    // leaves it again: one entry, and outside at its end, so that coming
+    // back into the zone afterwards counts as a second entry.
     if (z == kZoneKobe && s.line == rules.sanyoShinkansen && rules.sanyoShinkansen != 0 &&
         ((s.from == rules.shinOsaka && s.to == rules.nishiAkashi) ||
-         (s.from == rules.nishiAkashi && s.to == rules.shinOsaka)))
-      zs = kZoneKobe;
+         (s.from == rules.nishiAkashi && s.to == rules.shinOsaka))) {
+      if (!inside) ++entries;
+      inside = false;
+      continue;
+    }
     if (zs == z && !inside) {
       inside = true;
       ++entries;
