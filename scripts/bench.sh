@@ -146,8 +146,8 @@ def measure(tree):
 results = [measure(t) for t in trees]
 journeys = sum(1 for _ in open(work + "/journeys.tsv", encoding="utf-8"))
 
-def fmt(v, spec, unit=""):
-    return "—" if v is None else format(v, spec) + unit
+def fmt(v, pattern, unit=""):
+    return "—" if v is None else format(v, pattern) + unit
 
 rows = [
     ("per-route median (route set)", "≤ 5 µs", [fmt(r["route_median_us"], ".1f", " µs") for r in results]),
