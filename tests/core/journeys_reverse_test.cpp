@@ -1,5 +1,7 @@
 // A route and its reverse are one journey for the tariff: both are
-// accepted or both refused, and both cost the same. Random routes are
+// accepted or both refused, and both cost the same. The one exception is a
+// route that ends where it meets itself (9-shaped), a one-way route, whose
+// reverse passes its departure again and is refused. Random routes are
 // built by walking the compiled network (from a connecting station along a
 // line to another connecting station, a few times over) and priced in both
 // directions as route entry prices them (CompleteRoute).
@@ -21,6 +23,7 @@
 #include "app/settings.h"
 #include "data/connection_tables.h"
 #include "data/station_master.h"
+#include "engine/analyse.h"
 #include "engine/city_zones.h"
 #include "engine/records.h"
 #include "engine/rule_names.h"
@@ -55,6 +58,7 @@ struct Verdict {
   std::string message;
   std::int32_t fare = 0;
   std::int32_t ic = 0;
+  bool passesDepartureAgain = false;  // refused for coming back through its departure
   bool operator==(const Verdict& o) const { return reported == o.reported && fare == o.fare && ic == o.ic; }
 };
 
@@ -186,6 +190,8 @@ class ReverseRouteTest : public test::RealDataTest {
     if (out.reported) {
       v.fare = CurrentResult().fareTable[1][1];
       v.ic = CurrentResult().icFare;
+    } else {
+      v.passesDepartureAgain = PassesItsDepartureAgain();
     }
     return v;
   }
@@ -217,7 +223,7 @@ TEST_F(ReverseRouteTest, EveryRouteAndItsReverseGetTheSameVerdictAndFare) {
 
   const long wanted = EnvNumber("TAVO_REVERSE_ROUTES", 1500);
   std::mt19937 rng(static_cast<std::mt19937::result_type>(EnvNumber("TAVO_REVERSE_SEED", 20250401)));
-  long compared = 0, priced = 0, differing = 0;
+  long compared = 0, priced = 0, differing = 0, nineShaped = 0;
   Walk w;
   while (compared < wanted) {
     if (!RandomWalk(rng, w)) continue;
@@ -227,6 +233,10 @@ TEST_F(ReverseRouteTest, EveryRouteAndItsReverseGetTheSameVerdictAndFare) {
     ++compared;
     if (there.reported && again.reported) ++priced;
     if (there == again) continue;
+    if ((there.reported && again.passesDepartureAgain) || (again.reported && there.passesDepartureAgain)) {
+      ++nineShaped;
+      continue;
+    }
     ++differing;
     if (differing <= 20)
       ADD_FAILURE() << Text(w) << ": " << (there.reported ? std::to_string(there.fare) + " yen" : there.message)
@@ -235,7 +245,8 @@ TEST_F(ReverseRouteTest, EveryRouteAndItsReverseGetTheSameVerdictAndFare) {
                     << " (IC " << there.ic << " / " << again.ic << ")";
   }
   std::cout << "[ reverse  ] routes compared: " << compared << " (priced both ways: " << priced
-            << ", differing: " << differing << ")\n";
+            << ", one way only as ending where it meets itself: " << nineShaped << ", differing: " << differing
+            << ")\n";
   EXPECT_EQ(differing, 0);
 }
 

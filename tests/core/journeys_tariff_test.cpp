@@ -42,7 +42,7 @@ class TariffJourneyTest : public test::RealDataTest {
   }
   void TearDown() override { SetPricingDay(saved_); }
 
-  static std::optional<Priced> Price(const RouteByName& route, DayNumber day) {
+  static std::optional<Priced> Price(const RouteByName& route, DayNumber day, bool refusalExpected = false) {
     EXPECT_TRUE(SetPricingDay(day));
     ResetRouteRecord(CurrentRoute());
     ResetResult(CurrentResult());
@@ -51,7 +51,7 @@ class TariffJourneyTest : public test::RealDataTest {
     ResetSuburbanState();
     if (!EnterRoute(route)) return std::nullopt;
     const CalcOutcome o = CalculateCompleteRoute();
-    EXPECT_TRUE(o.ok) << o.message;
+    EXPECT_EQ(o.ok, !refusalExpected) << o.message;
     if (!o.ok) return std::nullopt;
     const datamixhoi& d = CurrentResult();
     return Priced{d.fareTable[1][1], d.icFare, d.fareLineFlags[2] != 0};
@@ -84,7 +84,10 @@ std::vector<Example> ReadExamples() {
 
 // How each journey of the examples is entered (from, to and the route as
 // the file writes it), with the fare of the built-in tables the day before
-// (0: not checked).
+// (0: not checked; kTwoTicketsBefore: refused the day before, when the
+// 新幹線 and the 在来線 東京–熱海 were one line and the route doubled back).
+constexpr std::int32_t kTwoTicketsBefore = -1;
+
 struct Entered {
   RouteByName route;
   std::int32_t builtInFare;
@@ -127,26 +130,24 @@ const std::map<std::string, Entered>& EnteredRoutes() {
       {"大船 御殿場 東海道線(JR東日本)・国府津・御殿場線(JR東海)",
        {{"大船", {{"東海道線", "国府津"}, {"御殿場線", ""}}, "御殿場"}, 1170}},
       {"東京 新橋 東海道線", {{"東京", {{"東海道線", ""}}, "新橋"}, 150}},
+      // One ticket from 2026-03-14: the 新幹線 to 熱海, the 在来線 on from
+      // there, onward past where the 新幹線 runs (湯河原) or back to a
+      // station it passed, where the ticket ends (小田原, 9-shaped).
+      {"東京 湯河原 東海道新幹線(JR東海)・熱海・東海道線(JR東日本)",
+       {{"東京", {{"東海道新幹線", "熱海"}, {"東海道線", ""}}, "湯河原"}, kTwoTicketsBefore}},
+      {"東京 小田原 東海道新幹線・熱海・東海道線 (折返し)",
+       {{"東京", {{"東海道新幹線", "熱海"}, {"東海道線", ""}}, "小田原"}, kTwoTicketsBefore}},
   };
   return routes;
-}
-
-// The journeys that need more of the 東海道新幹線 / 東海道線 東京–熱海
-// separation than the program has: one ticket 新幹線 to 熱海 and 在来線
-// onward (route entry still refuses the 在来線 back along the 新幹線).
-bool NeedsSeparateTokaidoLines(const Example& e) {
-  return e.route.find("東海道新幹線(JR東海)・熱海") != std::string::npos ||
-         e.route.find("東海道新幹線・熱海") != std::string::npos;
 }
 
 TEST_F(TariffJourneyTest, PublishedFaresOfTheEast2026TariffAndTheDayBefore) {
   const std::vector<Example> examples = ReadExamples();
   ASSERT_GE(examples.size(), 40u) << "examples file not read";
-  int checked = 0, published = 0;
+  int published = 0;
   for (const Example& e : examples) {
     if (e.agrees != "yes") continue;
     ++published;
-    if (NeedsSeparateTokaidoLines(e)) continue;
     const std::string key = e.from + " " + e.to + " " + e.route;
     SCOPED_TRACE(key + " (" + e.source + ")");
     const auto entered = EnteredRoutes().find(key);
@@ -161,17 +162,19 @@ TEST_F(TariffJourneyTest, PublishedFaresOfTheEast2026TariffAndTheDayBefore) {
     }
     EXPECT_FALSE(p->roundTrip) << "no round-trip ticket from 2026-03-14";
     // The day before: the built-in tables, round trip sold.
-    const std::optional<Priced> before = Price(entered->second.route, kLastDayOfBuiltIn);
+    const bool twoTickets = entered->second.builtInFare == kTwoTicketsBefore;
+    const std::optional<Priced> before = Price(entered->second.route, kLastDayOfBuiltIn, twoTickets);
+    if (twoTickets) {
+      EXPECT_FALSE(before);
+      continue;
+    }
     ASSERT_TRUE(before);
     if (entered->second.builtInFare > 0) {
       EXPECT_EQ(before->fare, entered->second.builtInFare);
     }
     EXPECT_TRUE(before->roundTrip);
-    ++checked;
   }
-  std::printf("[ tariff   ] %d published 2026-03-14 fares, %d priced and checked (%d need the separate 東海道 lines)\n",
-              published, checked, published - checked);
-  EXPECT_EQ(published - checked, 2);
+  std::printf("[ tariff   ] %d published 2026-03-14 fares priced and checked\n", published);
 }
 
 // The two published figures the tables do not give, priced to the table

@@ -6,7 +6,9 @@
 //
 // A journey priced without a question is also priced the other way round
 // (the same stations, the rows reversed); unless that asks a question, it
-// must be priced too, at the same adult fare. TAVO_FUZZ_REVERSE=0 in the
+// must be priced too, at the same adult fare, unless the route ends where
+// it meets itself (a one-way route whose reverse passes its departure
+// again and is refused). TAVO_FUZZ_REVERSE=0 in the
 // environment leaves this check out.
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "cli_hooks.h"
 #include "data/connection_tables.h"
 #include "data/station_master.h"
+#include "engine/analyse.h"
 #include "fuzz_support.h"
 #include "journey.h"
 
@@ -89,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = lines.size(); k-- > 0;)
       back.rows.push_back(k > 0 ? lines[k] + ":" + stations[k - 1] : lines[k]);
     const calc::JourneyOutcome backward = calculator.Run(back);
-    if (backward.status != calc::JourneyStatus::kQuestion &&
+    const bool nineShaped = backward.status == calc::JourneyStatus::kRefused && PassesItsDepartureAgain();
+    if (backward.status != calc::JourneyStatus::kQuestion && !nineShaped &&
         (backward.status != calc::JourneyStatus::kReported ||
          backward.figures->fares.adult != forward.figures->fares.adult)) {
       std::string rows;

@@ -177,8 +177,7 @@ TEST_F(CalcFareClassesTest, RoutesRunningOverThemselvesAreRefusedInBothDirection
       {"東京", "豊橋", "東海道・山陽新幹線:名古屋", "東海道線"},
       {"立川", "舞子", "南武線:川崎", "東海道線:豊橋", "東海道・山陽新幹線:徳山", "山陽線"},
       {"舞子", "立川", "山陽線:徳山", "東海道・山陽新幹線:豊橋", "東海道線:川崎", "南武線"},
-      // Past the arrival and back to it, and the mirror: past the departure.
-      {"東京", "品川", "東海道線:川崎", "南武線:武蔵小杉", "東海道線(品川-鶴見)"},
+      // Out of the departure and back through it.
       {"品川", "東京", "東海道線(品川-鶴見):武蔵小杉", "南武線:川崎", "東海道線"},
       // Back along the 大船渡線 over a row that goes nowhere (気仙沼線 entered
       // and left at 気仙沼): dropping that row must not merge the two
@@ -201,6 +200,21 @@ TEST_F(CalcFareClassesTest, RoutesRunningOverThemselvesAreRefusedInBothDirection
   // Going on along the line past a connecting station is no overlap.
   const Json through = PricedJson({"東京", "大阪", "東海道線:横浜", "東海道線"});
   EXPECT_EQ(through["fares"]["adult"].number, 8910);
+}
+
+// A one-way ticket ends where its route meets itself: a route back to a
+// station it passed is priced (the reverse, out of its departure and back
+// through it, is refused above).
+TEST_F(CalcFareClassesTest, ARouteEndsWhereItMeetsItself) {
+  const RunResult loop = RunCalcOnRealData({"東京", "品川", "東海道線:川崎", "南武線:武蔵小杉", "東海道線(品川-鶴見)"});
+  ASSERT_EQ(loop.exitCode, 0) << loop.out << loop.err;
+  EXPECT_NE(loop.out.find("35.7km"), std::string::npos) << loop.out;
+  // Inside the 東京 suburban section: the shortest route's fare is offered.
+  EXPECT_NE(loop.out.find("運賃: 180円"), std::string::npos) << loop.out;
+  // Going on past the station where it met itself runs over the route.
+  const RunResult beyond =
+      RunCalcOnRealData({"東京", "川崎", "東海道線:川崎", "南武線:武蔵小杉", "東海道線(品川-鶴見):品川", "東海道線"});
+  EXPECT_EQ(beyond.exitCode, 3) << beyond.out;
 }
 
 TEST_F(CalcFareClassesTest, JourneysAndTheirReversesGetTheSameVerdictAndIcFare) {

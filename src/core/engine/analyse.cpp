@@ -219,10 +219,10 @@ int CheckRouteOverlap() {
       }
       visited[At(cs)] = true;
     }
-    // The arrival's connecting station passed on the way (the mirror of
-    // the departure's above; a round trip back to the departure is not an
-    // overlap).
-    if (found == 0 && valid(r.dscs) && r.dscs != r.sscs && visited[At(r.dscs)]) found = nols;
+    // The arrival's connecting station may have been passed on the way: a
+    // one-way ticket ends where its route meets itself (a 9-shaped route,
+    // e.g. 東京 by the 東海道新幹線 to 熱海 and back on the 在来線 to
+    // 小田原). Its reverse passes the departure again and is refused above.
   }
 
   // Two consecutive sections of one line in opposite directions: the route
@@ -285,6 +285,15 @@ int CheckRouteOverlap() {
   for (int j = 2; j <= found; ++j)
     if (r.ls[At(j)].line != r.ls[At(j - 1)].line) ++row;
   return row;
+}
+
+bool PassesItsDepartureAgain() {
+  const RouteRecord& r = CurrentRoute();
+  const int nols = Sections(r);
+  if (r.sscs < 1 || r.sscs > kMaxConnectingStation) return false;
+  for (int i = 1; i <= nols - 1; ++i)
+    if (r.ls[At(i)].to == r.sscs) return true;
+  return false;
 }
 
 void InsertHokkaidoLink() {

@@ -97,6 +97,12 @@ AnalysisVerdict AnalyseRoute();
 // over itself, otherwise the route row near which it does.
 int CheckRouteOverlap();
 
+// True when the current route comes back through its departure's
+// connecting station before its end. Such a route is refused while its
+// reverse, which ends where it meets itself, is a one-way route: the one
+// journey whose two directions are judged differently.
+bool PassesItsDepartureAgain();
+
 // Route completion: puts the link line between the Hokkaido lines and the
 // lines of other companies into the rows where the route crosses without
 // it, and the three link lines between Shikoku and Honshu (their
