@@ -8,15 +8,17 @@
 namespace tavo {
 
 std::string_view CsvDocument::Cell(int col, int row) const {
-  if (row < 0 || row >= RowCount()) return {};
-  const auto& cells = rows[static_cast<std::size_t>(row)];
-  if (col < 0 || col >= static_cast<int>(cells.size())) return {};
-  return cells[static_cast<std::size_t>(col)];
+  if (col < 0 || col >= CellCount(row)) return {};
+  const std::size_t k = rowStarts[static_cast<std::size_t>(row)] + static_cast<std::size_t>(col);
+  const std::size_t begin = k == 0 ? 0 : cellEnds[k - 1];
+  return std::string_view(text).substr(begin, cellEnds[k] - begin);
 }
 
 int CsvDocument::CellCount(int row) const {
   if (row < 0 || row >= RowCount()) return 0;
-  return static_cast<int>(rows[static_cast<std::size_t>(row)].size());
+  const std::size_t r = static_cast<std::size_t>(row);
+  const std::size_t end = r + 1 < rowStarts.size() ? rowStarts[r + 1] : cellEnds.size();
+  return static_cast<int>(end - rowStarts[r]);
 }
 
 namespace {
@@ -43,10 +45,21 @@ std::size_t RunEnd(std::string_view text, std::size_t from, bool inQuotes) {
 
 CsvDocument ParseCsv(std::string_view text) {
   CsvDocument doc;
-  std::vector<std::string> row;
-  std::string cell;
+  doc.text.reserve(text.size());
+  std::size_t cellStart = 0;     // where the current cell's text begins
+  std::size_t rowFirstCell = 0;  // the number of the current row's first cell
   bool inQuotes = false;
   bool rowStarted = false;  // something of the current row has been seen
+  auto endCell = [&] {
+    doc.cellEnds.push_back(doc.text.size());
+    cellStart = doc.text.size();
+  };
+  auto endRow = [&] {
+    endCell();
+    doc.rowStarts.push_back(rowFirstCell);
+    rowFirstCell = doc.cellEnds.size();
+    rowStarted = false;
+  };
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
@@ -55,12 +68,12 @@ CsvDocument ParseCsv(std::string_view text) {
       if (c != '"') {
         // Plain text up to the next quote, taken at once.
         const std::size_t end = RunEnd(text, i, true);
-        cell.append(text.substr(i, end - i));
+        doc.text.append(text.substr(i, end - i));
         i = end;
         continue;
       }
       if (i + 1 < n && text[i + 1] == '"') {
-        cell += '"';
+        doc.text += '"';
         i += 2;
       } else {
         inQuotes = false;
@@ -68,35 +81,27 @@ CsvDocument ParseCsv(std::string_view text) {
       }
       continue;
     }
-    if (c == '"' && cell.empty()) {
+    if (c == '"' && doc.text.size() == cellStart) {
       inQuotes = true;
       rowStarted = true;
       ++i;
     } else if (c == ',') {
-      row.push_back(std::move(cell));
-      cell.clear();
+      endCell();
       rowStarted = true;
       ++i;
     } else if (c == '\n' || (c == '\r' && i + 1 < n && text[i + 1] == '\n')) {
       i += c == '\r' ? 2 : 1;
-      row.push_back(std::move(cell));
-      cell.clear();
-      doc.rows.push_back(std::move(row));
-      row.clear();
-      rowStarted = false;
+      endRow();
     } else {
       // This byte is cell text (a quote or a CR among others), and so is
       // the plain text after it.
       const std::size_t end = RunEnd(text, i + 1, false);
-      cell.append(text.substr(i, end - i));
+      doc.text.append(text.substr(i, end - i));
       rowStarted = true;
       i = end;
     }
   }
-  if (rowStarted || inQuotes) {
-    row.push_back(std::move(cell));
-    doc.rows.push_back(std::move(row));
-  }
+  if (rowStarted || inQuotes) endRow();
   return doc;
 }
 

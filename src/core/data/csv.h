@@ -12,11 +12,16 @@
 namespace tavo {
 
 struct CsvDocument {
-  std::vector<std::vector<std::string>> rows;
+  // The cells' text one after the other (quotes resolved), where each cell
+  // ends, and the first cell of each row: one allocation for the text
+  // instead of one per cell.
+  std::string text;
+  std::vector<std::size_t> cellEnds;
+  std::vector<std::size_t> rowStarts;
 
   // Number of rows; the last line of the file counts even without a line
   // end, an empty text has no rows.
-  int RowCount() const { return static_cast<int>(rows.size()); }
+  int RowCount() const { return static_cast<int>(rowStarts.size()); }
   // The cell at column `col` of row `row`, both counted from 0; a cell
   // that does not exist (any negative or too large index) is empty.
   std::string_view Cell(int col, int row) const;
