@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "data/route_sections.h"
+#include "engine/route_sections.h"
 #include "engine/rule_names.h"
 #include "entry/report.h"
 #include "fare/fare_kind_util.h"
