@@ -3,6 +3,7 @@
 #include "data/data_files.h"
 #include "data/fare_files.h"
 #include "data/railway_data.h"
+#include "engine/route_fares.h"
 #include "test_support.h"
 
 namespace tavo {
