@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "data/connection_tables.h"
 #include "data/data_files.h"
+#include "data/decimal_text.h"
 #include "data/station_master.h"
 #include "data/user_files.h"
 #include "engine/records.h"
