@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "data/data_files.h"
+#include "data/csv.h"
 #include "data/fare_files.h"
 #include "data/railway_data.h"
+#include "data/tariff_file.h"
 #include "engine/route_fares.h"
 #include "test_support.h"
 
@@ -186,6 +188,38 @@ TEST_F(FareFilesTest, RouteFareFileErrors) {
   ResetFareFiles();
   test::WriteWords(path, {1, 0, 100, 3, 80, 140, -4, 77, 10});  // rows below 2: one body word
   EXPECT_TRUE(RouteFareRecords().ok());
+}
+
+
+// ---- the tariffs file ----------------------------------------------------------------
+
+// The BRT cell of a tariff came after the first files were written: a row
+// without it prices the BRT by the built-in table; a cell that is neither 0
+// nor 1 is refused by row.
+TEST(TariffFileTest, TheBrtCellIsOptionalAndChecked) {
+  struct Case {
+    const char* tariffRow;
+    bool loads;
+    bool brtByOwnLocal;
+  };
+  const Case cases[] = {
+      {"T,1,A,0,2025-04-01,published,1", true, false},
+      {"T,1,A,2,2025-04-01,derived,0,1", true, true},
+      {"T,1,A,2,2025-04-01,derived,0,0", true, false},
+      {"T,1,A,2,2025-04-01,derived,0,2", false, false},
+      {"T,1,A,2,2025-04-01,derived,0,yes", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tariffRow);
+    const DataStatus s = LoadTariffsDocument(ParseCsv(std::string("TAVO-TARIFFS,1\n") + c.tariffRow + "\n"), "TF");
+    EXPECT_EQ(static_cast<bool>(s), c.loads) << s.text << s.detail;
+    if (s) {
+      EXPECT_EQ(LoadedTariffs().front().brtByOwnLocal, c.brtByOwnLocal);
+    } else {
+      EXPECT_NE((s.text + s.detail).find("row 2"), std::string::npos) << s.text << s.detail;
+    }
+  }
+  ResetTariffs();
 }
 
 }  // namespace

@@ -239,6 +239,52 @@ TEST_F(TariffJourneyTest, CrossCompanyJourneysTakeTheEastAddition) {
   }
 }
 
+// The 気仙沼線 and 大船渡線 BRT from 2026-03-14: ＪＲ東日本's own 地方交通線
+// fares (derived rows, so the fare says so), added to the rail fare as
+// before; the day before, the built-in 地方交通線 table.
+TEST_F(TariffJourneyTest, TheBrtIsPricedByTheOwnLocalTable) {
+  struct Case {
+    const char* what;
+    RouteByName route;
+    std::int32_t before, after;
+  };
+  const std::vector<Case> cases = {
+      // 55.3 km of BRT: the 56-64 km band, 1,170 → 1,230.
+      {"気仙沼→柳津 BRT", {"気仙沼", {{"気仙沼線", ""}}, "柳津"}, 1170, 1230},
+      // 一ノ関–気仙沼 62.0 km of rail (1,170 → 1,230) and 気仙沼–盛 43.7 km
+      // of BRT (the 42-46 km band, 860 → 910).
+      {"一ノ関→盛 rail and BRT", {"一ノ関", {{"大船渡線", ""}}, "盛"}, 2030, 2140},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = Price(c.route, kLastDayOfBuiltIn);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->fare, c.before);
+    EXPECT_EQ(FareConfidence(CurrentResult()), "published");
+    const auto after = Price(c.route, kFirstDayOfEast2026);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->fare, c.after);
+    EXPECT_EQ(FareConfidence(CurrentResult()), "derived");
+  }
+}
+
+// Rule 114 by estimate on a journey wholly on ＪＲ東日本: 作並 lies in the
+// 仙台市内 zone, 194.0 km from 仙台 to 那須塩原 (no zone), 222.7 km as
+// travelled; the fare is that of 201-220 km when lower than the fare of the
+// route. From 2026-03-14 both come from ＪＲ東日本's own table (201-220 km
+// 3,850 as published for 東京→いわき, against 4,180 for 221-240 km).
+TEST_F(TariffJourneyTest, Rule114EstimateTakesTheOwnTable) {
+  const RouteByName route{"作並", {{"仙山線", "仙台"}, {"東北線", ""}}, "那須塩原"};
+  const auto before = Price(route, kLastDayOfBuiltIn);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->fare, 3740);
+  EXPECT_EQ(CurrentResult().ruleFlags[1], 1);
+  const auto after = Price(route, kFirstDayOfEast2026);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->fare, 3850);
+  EXPECT_EQ(CurrentResult().ruleFlags[1], 1);
+}
+
 TEST_F(TariffJourneyTest, ADayBeforeTheEarliestTariffIsRefused) {
   EXPECT_FALSE(SetPricingDay(20250331));
   ASSERT_TRUE(SetPricingDay(20251001));

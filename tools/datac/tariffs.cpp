@@ -2,11 +2,13 @@
 // data/src/tariffs.tsv and the tables each names: TAVO_TF.CSV.
 //
 //   TAVO-TARIFFS,1
-//   T,<no>,<name>,<company>,<first day>,<confidence>,<round trip 0/1>
+//   T,<no>,<name>,<company>,<first day>,<confidence>,<round trip 0/1>,<BRT 0/1>
 //       a tariff (no from 1, in order of first day), the company whose own
 //       fares it sets (CompanyCode, 0 for every JR company), its first day
 //       (YYYY-MM-DD), confidence (published / derived) and whether round-trip
-//       tickets are sold. A tariff without R rows is the built-in tables.
+//       tickets are sold; BRT 1: the BRT lines are priced by the tariff's
+//       own 地方交通線 table (an empty cell reads as 0). A tariff without R
+//       rows is the built-in tables.
 //   R,<no>,<table>,<km from>,<km to>,<ticket yen>,<IC yen>,<derived 0/1>,<second candidate yen or empty>
 //       a band of one of the tariff's tables: 1 幹線, 2 地方交通線 (ticket and
 //       IC), 3 加算額 on 幹線 km, 4 加算額 on 地方交通線 km (ticket only, IC =
@@ -174,18 +176,21 @@ bool WriteTariffs(const CompileContext& context) {
     const std::string& confidence = table.Cell(row, "confidence");
     const std::string& tables = table.Cell(row, "tables");
     const std::string& roundTrip = table.Cell(row, "round_trip");
+    const std::string& brt = table.Cell(row, "brt");
     if (name.empty() || name.find(',') != std::string::npos || company < 0 || !day || *day <= lastDay ||
         (confidence != "published" && confidence != "derived") || tables.empty() ||
-        (roundTrip != "yes" && roundTrip != "no")) {
+        (roundTrip != "yes" && roundTrip != "no") || (!brt.empty() && brt != "built-in" && brt != "local") ||
+        (brt == "local" && tables == "built-in")) {
       diagnostics->Error(where + ": a tariff needs a name without commas, a JR company, a first day after the "
-                                 "previous tariff's, confidence published or derived, tables and round_trip yes/no");
+                                 "previous tariff's, confidence published or derived, tables, round_trip yes/no "
+                                 "and brt empty, built-in or local (local only with tables of its own)");
       ok = false;
       continue;
     }
     lastDay = *day;
     ++no;
     rows += "T," + std::to_string(no) + "," + name + "," + std::to_string(company) + "," + first + "," + confidence +
-            "," + (roundTrip == "yes" ? "1" : "0") + "\n";
+            "," + (roundTrip == "yes" ? "1" : "0") + "," + (brt == "local" ? "1" : "0") + "\n";
     // 新幹線 stretches charged as lines of their own.
     std::string separate = table.Cell(row, "separate_lines");
     std::size_t start = 0;

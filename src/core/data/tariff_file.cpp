@@ -54,13 +54,16 @@ DataStatus LoadTariffsDocument(const CsvDocument& doc, std::string_view path) {
       const std::optional<DayNumber> day = ParseIsoDay(doc.Cell(4, row));
       t.confidence = std::string(doc.Cell(5, row));
       const std::optional<std::int32_t> roundTrip = Whole(doc.Cell(6, row), 0, 1);
+      // The BRT cell came later: a file without it prices the BRT as before.
+      const std::optional<std::int32_t> brt = doc.Cell(7, row).empty() ? 0 : Whole(doc.Cell(7, row), 0, 1);
       if (!no || *no != static_cast<std::int32_t>(tariffs.size()) + 1 || t.name.empty() || !company || !day ||
-          t.confidence.empty() || !roundTrip)
-        return invalid("tariff number, name, company, first day, confidence or round trip wrong");
+          t.confidence.empty() || !roundTrip || !brt)
+        return invalid("tariff number, name, company, first day, confidence, round trip or BRT wrong");
       if (!tariffs.empty() && *day <= tariffs.back().firstDay) return invalid("tariffs out of day order");
       t.company = *company;
       t.firstDay = *day;
       t.roundTrip = *roundTrip == 1;
+      t.brtByOwnLocal = *brt == 1;
       tariffs.push_back(std::move(t));
       continue;
     }

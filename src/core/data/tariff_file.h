@@ -54,6 +54,9 @@ struct TariffRecord {
   DayNumber firstDay = 0;
   std::string confidence;  // published / derived
   bool roundTrip = true;   // round-trip tickets and their discount sold
+  // The BRT lines of the data set (ＪＲ東日本's 気仙沼線 and 大船渡線 BRT) are
+  // priced by the tariff's own 地方交通線 table, not the built-in one.
+  bool brtByOwnLocal = false;
   std::vector<TariffBand> bands;
   std::vector<TariffPair> pairs;
   std::vector<SeparateStretch> separate;

@@ -189,6 +189,25 @@ bool OwnTariffFare(const RouteRecord& r, datamixhoi& d, std::int32_t totalKm, st
 
 }  // namespace
 
+namespace {
+
+// The fare of a BRT journey of `km` (10-yen units): the 地方交通線 fare, from
+// the own table of a tariff that prices the BRT by it, else the built-in one.
+std::int32_t BrtFare(KmTenths km, datamixhoi& d) {
+  const TariffInForce& t = ActiveTariff();
+  if (t.brtByOwnLocal) {
+    if (const std::optional<TariffBand> band = OwnTableBand(t, TariffTable::kLocal, RoundUpKm(km))) {
+      d.brtByOwnTable = 1;
+      if (band->derived) d.ownRowDerived = 1;
+      if (band->altYen > 0) d.ownRowSecondCandidate = 1;
+      return band->ticketYen / 10;
+    }
+  }
+  return JRFare(kFareBaseLocal, km / 10.0);
+}
+
+}  // namespace
+
 void BrtFares(const RouteRecord& r, datamixhoi& d) {
   const KmTenths brt = r.ek[kCompanyBrt];
   if (brt <= 0) return;
@@ -200,13 +219,13 @@ void BrtFares(const RouteRecord& r, datamixhoi& d) {
     const KmTenths d1 = RowBrtPart(r, 1).km;
     const KmTenths d2 = brt - d1;
     if (d1 > 0 && d2 > 0) {
-      d.brtFares[1] = JRFare(kFareBaseLocal, d1 / 10.0);
-      d.brtFares[2] = JRFare(kFareBaseLocal, d2 / 10.0);
+      d.brtFares[1] = BrtFare(d1, d);
+      d.brtFares[2] = BrtFare(d2, d);
       d.brtFareCount = 2;
       return;
     }
   }
-  d.brtFares[1] += JRFare(kFareBaseLocal, brt / 10.0);
+  d.brtFares[1] += BrtFare(brt, d);
   d.brtFareCount = 1;
 }
 
@@ -313,35 +332,57 @@ void MainFare(const RouteRecord& r, datamixhoi& d, std::int32_t total, std::int3
   const std::int32_t ordinary =
       JRFare(kind, total, hokkaido, Km(r.kk[kCompanyShikoku]), Km(r.kk[kCompanyKyushu]),
              Km(r.ek[kCompanyShikoku]), Km(r.ek[kCompanyKyushu]));
-  // A company's own tariff prices its journeys itself (the Rule 114
-  // estimates below are those of the built-in tables).
-  if (std::int32_t own = 0; OwnTariffFare(r, d, total, ordinary, own)) {
+  // A company's own tariff prices its journeys itself. A journey into
+  // other companies priced with the company's addition keeps that fare:
+  // the addition is for the kilometres of the route as travelled.
+  std::int32_t own = 0;
+  const bool byOwn = OwnTariffFare(r, d, total, ordinary, own);
+  if (byOwn && d.ownTariff != 1) {
     d.jrFare += own;
     return;
   }
+  const std::int32_t fare = byOwn ? own : ordinary;
+  // The Rule 114 estimate at a fixed distance: by the own table of a
+  // journey wholly on the company, else `builtIn`. Nothing when the own
+  // table has no band there.
+  auto estimate = [&](std::int32_t km, auto builtIn) -> std::optional<TariffBand> {
+    if (!byOwn) return TariffBand{TariffTable::kTrunk, km, km, 10 * builtIn(), 0, false, 0};
+    return OwnTableBand(ActiveTariff(), DecodeFareKind(kind).base == kFareBaseLocal ? TariffTable::kLocal
+                                                                                   : TariffTable::kTrunk,
+                        km);
+  };
+  auto take = [&](const TariffBand& band) {
+    d.jrFare += band.ticketYen / 10;
+    d.ruleFlags[1] = 1;
+    if (byOwn) {
+      d.ownIcYen = band.icYen;
+      d.ownRowDerived = band.derived ? 1 : 0;
+      d.ownRowSecondCandidate = band.altYen > 0 ? 1 : 0;
+    }
+  };
   const bool candidate = (z.depZone == 0 && z.depMember != 0) || (z.arrZone == 0 && z.arrMember != 0);
   const KmTenths ttlkk = r.kk[0];
   if (candidate && (ttlkk > kRule114LongLimit ||
                     (ttlkk > kRule114KyushuLimit && z.kyushuKmAtZone < r.kk[kCompanyKyushu]))) {
     const double kyushu = ttlkk == r.kk[kCompanyKyushu] ? static_cast<double>(kRule114LongKm)
                                                          : Km(z.kyushuKmAtZone);
-    const std::int32_t at200 = JRFare(kind, kRule114LongKm, hokkaido, 0.0, kyushu, 0.0, kyushu);
-    if (at200 < ordinary) {
-      d.jrFare += at200;
-      d.ruleFlags[1] = 1;
-    } else {
-      d.jrFare += ordinary;
-    }
+    const std::optional<TariffBand> at200 = estimate(
+        kRule114LongKm, [&] { return JRFare(kind, kRule114LongKm, hokkaido, 0.0, kyushu, 0.0, kyushu); });
+    if (at200 && at200->ticketYen / 10 < fare)
+      take(*at200);
+    else
+      d.jrFare += fare;
     return;
   }
   const bool oneYamanote = (z.depMember == z.yamanoteZone && z.arrMember == 0) ||
                            (z.arrMember == z.yamanoteZone && z.depMember == 0);
   if (candidate && ttlkk > kRule114ShortLimit && z.yamanoteZone != 0 && oneYamanote) {
-    d.jrFare += JRFare(kind, kRule114ShortKm);
-    d.ruleFlags[1] = 1;
-    return;
+    if (const std::optional<TariffBand> at100 = estimate(kRule114ShortKm, [&] { return JRFare(kind, kRule114ShortKm); })) {
+      take(*at100);
+      return;
+    }
   }
-  d.jrFare += ordinary;
+  d.jrFare += fare;
 }
 
 void RoundTripFlags(const RouteRecord& r, datamixhoi& d, const ZoneContext& z) {

@@ -106,6 +106,9 @@ struct datamixhoi {
   std::int32_t ownIcYen = 0;
   std::uint8_t ownRowDerived = 0;
   std::uint8_t ownRowSecondCandidate = 0;
+  // 1 when the BRT fares come from the company's own 地方交通線 table (its
+  // rows count for ownRowDerived and ownRowSecondCandidate too).
+  std::uint8_t brtByOwnTable = 0;
 
   friend bool operator==(const datamixhoi&, const datamixhoi&) = default;
 };

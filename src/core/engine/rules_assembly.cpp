@@ -287,6 +287,7 @@ bool SetPricingDay(DayNumber day) {
     }
     if (!t.BuiltIn()) {
       tariff.ownCompany = t.company;
+      tariff.brtByOwnLocal = t.brtByOwnLocal;
       tariff.bands = t.bands;
       tariff.pairs = t.pairs;
     }

@@ -86,7 +86,7 @@ std::string TariffNote() {
 }
 
 std::string_view FareConfidence(const datamixhoi& d) {
-  if (d.ownTariff != 0 && !d.ruleFlags[3]) {
+  if ((d.ownTariff != 0 && !d.ruleFlags[3]) || d.brtByOwnTable) {
     if (d.ownRowSecondCandidate) return "uncertain";
     if (d.ownRowDerived) return "derived";
   }

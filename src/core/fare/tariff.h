@@ -32,6 +32,8 @@ struct TariffInForce {
   DayNumber lastDay = 0;
   std::string confidence;
   bool roundTrip = true;
+  // The BRT lines are priced by the own 地方交通線 table.
+  bool brtByOwnLocal = false;
   // The company whose own tables price its kilometres (0: the built-in
   // tables price every kilometre), with those tables and its special
   // sections.
