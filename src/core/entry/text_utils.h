@@ -48,7 +48,8 @@ std::string ToKatakana(std::string_view text);
 
 // ---- small shared helpers ----------------------------------------------
 
-// ParseDecimal and TextToInt: data/decimal_text.h.
+// (ParseDecimal and TextToInt are in data/decimal_text.h.)
+
 // `value` in decimal, right-aligned with blanks in `width` columns (longer
 // numbers are not cut).
 std::string RightAligned(long long value, int width);
