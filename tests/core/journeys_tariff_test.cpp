@@ -218,6 +218,12 @@ TEST_F(TariffJourneyTest, CrossCompanyJourneysTakeTheEastAddition) {
       // (21-25 km: 20).
       {"小田原→名古屋 新幹線", {"小田原", {{"東海道新幹線", ""}}, "名古屋"}, -1},
       {"小田原→名古屋 在来線", {"小田原", {{"東海道線", ""}}, "名古屋"}, -20},
+      // 横浜市内: by the 新幹線 from 新横浜 the ticket is measured from
+      // 新横浜 along the 新幹線 (all ＪＲ東海, no addition); by the 在来線
+      // from 横浜, the 75.8 km 横浜–熱海 are ＪＲ東日本's (71-80 km: 70).
+      {"新横浜→名古屋 新幹線", {"新横浜", {{"東海道新幹線", ""}}, "名古屋"}, -1},
+      {"名古屋→新横浜 新幹線", {"名古屋", {{"東海道新幹線", ""}}, "新横浜"}, -1},
+      {"横浜→名古屋 在来線", {"横浜", {{"東海道線", ""}}, "名古屋"}, -70},
       // 仙台–函館 by the 東北・北海道新幹線 and the 函館線: 8,580 + the
       // ＪＲ東日本 addition for 361.9 km (361-380 km: 220) + the ＪＲ北海道
       // addition of the built-in tables for 166.7 km.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -123,7 +124,28 @@ class StartupTest : public QObject {
     PriceForFareDay();
     QCOMPARE(QString::fromStdString(TariffNote()),
              QString::fromUtf8("[注] 運賃は次の期間の運賃表によります: 2025-04-01～2026-03-13"));
-    // Not a day, or a day before the earliest tariff: refused by the core.
+    // Not a day, or a day before the earliest tariff: the dialog says why,
+    // stays open with the day to mend, and keeps the day chosen before.
+    QString refusal;
+    ModalAnswer bad([&](QWidget* m) {
+      KeyTo(Find<QCheckBox>(m, "CbxFareDateToday"), Qt::Key_Space);
+      Find<QLineEdit>(m, "EdtFareDate")->setText("2025-03-31");
+      ModalAnswer box = ModalAnswer::MessageBox([&](QWidget* b) {
+        refusal = static_cast<QMessageBox*>(b)->text();
+        KeyTo(b, Qt::Key_Return);
+      });
+      Key(Qt::Key_O, Qt::AltModifier);
+      QTRY_VERIFY(box.answered());
+      QTRY_VERIFY(m->isVisible());
+      QCOMPARE(m->focusWidget(), static_cast<QWidget*>(Find<QLineEdit>(m, "EdtFareDate")));
+      KeyTo(Find<QLineEdit>(m, "EdtFareDate"), Qt::Key_Escape);
+      QTRY_VERIFY(!m->isVisible());
+    });
+    Key(Qt::Key_O, Qt::AltModifier);
+    QTRY_VERIFY(bad.answered());
+    QVERIFY2(refusal.contains(QString::fromUtf8("運賃表がありません")), qPrintable(refusal));
+    QVERIFY(!FixedFareDay());
+    QVERIFY2(!dir.ReadIni().contains("FareDate=2025-03-31"), qPrintable(dir.ReadIni()));
     QVERIFY(!ChooseFareDay(false, "2026-02-30").ok);
     QVERIFY(!ChooseFareDay(false, "2025-03-31").ok);
     QVERIFY(ChooseFareDay(true, "").ok);

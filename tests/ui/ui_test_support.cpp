@@ -98,6 +98,13 @@ int Program::Start() {
 }
 
 ModalAnswer::ModalAnswer(std::function<void(QWidget*)> answer, int timeoutMs)
+    : ModalAnswer(std::move(answer), timeoutMs, false) {}
+
+ModalAnswer ModalAnswer::MessageBox(std::function<void(QWidget*)> answer) {
+  return ModalAnswer(std::move(answer), 10000, true);
+}
+
+ModalAnswer::ModalAnswer(std::function<void(QWidget*)> answer, int timeoutMs, bool messageBoxOnly)
     : answered_(std::make_shared<bool>(false)),
       cancelled_(std::make_shared<bool>(false)),
       seen_(std::make_shared<ModalSeen>()) {
@@ -106,13 +113,15 @@ ModalAnswer::ModalAnswer(std::function<void(QWidget*)> answer, int timeoutMs)
   auto started = std::make_shared<QElapsedTimer>();
   started->start();
   QObject::connect(timer, &QTimer::timeout, timer,
-                   [timer, answer, answered = answered_, cancelled = cancelled_, seen = seen_, started, timeoutMs] {
+                   [timer, answer, answered = answered_, cancelled = cancelled_, seen = seen_, started, timeoutMs,
+                    messageBoxOnly] {
                      if (*cancelled || started->elapsed() > timeoutMs) {
                        timer->deleteLater();
                        return;
                      }
                      QWidget* modal = QApplication::activeModalWidget();
                      if (modal == nullptr || !modal->isVisible()) return;
+                     if (messageBoxOnly && qobject_cast<QMessageBox*>(modal) == nullptr) return;
                      timer->stop();
                      timer->deleteLater();
                      seen->title = modal->windowTitle();

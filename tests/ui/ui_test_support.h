@@ -80,6 +80,9 @@ struct ModalSeen {
 class ModalAnswer {
  public:
   explicit ModalAnswer(std::function<void(QWidget*)> answer, int timeoutMs = 10000);
+  // Answers the next message box only (one that opens over another modal
+  // window, which is left alone).
+  static ModalAnswer MessageBox(std::function<void(QWidget*)> answer);
   ~ModalAnswer();
   bool answered() const { return *answered_; }
   const ModalSeen& seen() const { return *seen_; }
@@ -88,6 +91,8 @@ class ModalAnswer {
   std::shared_ptr<bool> answered_;
   std::shared_ptr<bool> cancelled_;
   std::shared_ptr<ModalSeen> seen_;
+  bool messageBoxOnly_ = false;
+  ModalAnswer(std::function<void(QWidget*)> answer, int timeoutMs, bool messageBoxOnly);
 };
 
 // Keys as the user presses them: to the control with the focus; queued

@@ -181,6 +181,12 @@ bool ApplyZone(RouteEnd side, int z) {
   for (const ZoneBoundary& b : rules.boundaries) {
     if (b.zone != z || b.boundary != boundary) continue;
     if (b.lineCheck && b.lastLine != Sec(r, j).line) continue;
+    // A path measured from a station other than the centre is the 新幹線's
+    // of the days it is a line of its own for fares.
+    if (b.centre != 0 && !std::all_of(b.sections.begin(), b.sections.end(), [](const SegmentEntry& s) {
+          return ChargedAsOwnLine(s.line, s.from, s.to);
+        }))
+      continue;
     entry = &b;
     break;
   }
@@ -201,7 +207,10 @@ bool ApplyZone(RouteEnd side, int z) {
   }
   // 4. The zone replaces the end station.
   const Zone& zone = rules.zones[At(z)];
-  SetEnd(side, zone.name, zone.reading, zone.centre, zone.lines);
+  if (entry->centre != 0)
+    SetEnd(side, zone.name, zone.reading, entry->centre, entry->centreLines);
+  else
+    SetEnd(side, zone.name, zone.reading, zone.centre, zone.lines);
   RowsFromSections(std::span<const SegmentEntry>(r.ls), Nols(r), std::span<RouteRow>(r.v), r.nov);
   RefreshEndStations();
   ExpandRouteSections();

@@ -84,6 +84,10 @@ struct ZoneBoundaryName {
   int zone = 0;
   bool lineCheck = false;
   std::vector<LegName> legs;
+  // The path starts at a station of the zone other than its centre, from
+  // which the ticket is measured instead (横浜市内 by the 東海道新幹線 from
+  // 新横浜 where it is a line of its own for fares).
+  bool ownCentre = false;
 };
 
 struct JointStationName {
@@ -112,6 +116,10 @@ struct ZoneBoundary {
   bool lineCheck = false;
   LineCode lastLine = 0;
   std::vector<SegmentEntry> sections;  // from the centre outwards
+  // The station measured from when it is not the zone's centre (0), and
+  // the lines through it.
+  ConnectingStationCode centre = 0;
+  std::vector<StationLineEntry> centreLines;
 };
 
 struct JointStation {

@@ -137,20 +137,14 @@ void RebuildRouteFromSections() {
 
 // ---- Shinkansen and parallel conventional lines ---------------------------------
 
-namespace {
-
-// The rule's stretch lies on a 新幹線 stretch that the tariff in force
-// charges as a line of its own.
-bool ChargedAsOwnLine(const ParallelRule& rule) {
-  const auto a = ConnectingStationPosition(rule.shinkansen, rule.a);
-  const auto b = ConnectingStationPosition(rule.shinkansen, rule.b);
+bool ChargedAsOwnLine(LineCode line, ConnectingStationCode from, ConnectingStationCode to) {
+  const auto a = ConnectingStationPosition(line, from);
+  const auto b = ConnectingStationPosition(line, to);
   if (!a || !b) return false;
   for (const TariffInForce::Stretch& s : ActiveTariff().separate)
-    if (s.line == rule.shinkansen && std::min(*a, *b) >= s.lo && std::max(*a, *b) <= s.hi) return true;
+    if (s.line == line && std::min(*a, *b) >= s.lo && std::max(*a, *b) <= s.hi) return true;
   return false;
 }
-
-}  // namespace
 
 void ShinkansenToParallel() {
   RouteRecord& r = CurrentRoute();
@@ -158,7 +152,7 @@ void ShinkansenToParallel() {
     const SegmentEntry s = Sec(r, i);
     for (const ParallelRule& rule : Rules().parallel) {
       if (s.line != rule.shinkansen) continue;
-      if (ChargedAsOwnLine(rule)) continue;
+      if (ChargedAsOwnLine(rule.shinkansen, rule.a, rule.b)) continue;
       const bool twoSections = rule.m != 0;
       if (twoSections ? !(SameStations(s, rule.a, rule.m) || SameStations(s, rule.m, rule.b))
                       : !SameStations(s, rule.a, rule.b))

@@ -33,6 +33,10 @@ bool& ReversalFound();
 // charged as) and is refused.
 int& DoubledBackSection();
 
+// The stretch `from`–`to` of a 新幹線 lies where the tariff in force charges
+// it as a line of its own, not as its parallel line.
+bool ChargedAsOwnLine(LineCode line, ConnectingStationCode from, ConnectingStationCode to);
+
 void ShinkansenToParallel();
 void AlternativePaths();
 // False when the route crosses the inner area between two points for which

@@ -145,6 +145,10 @@ const std::vector<ZoneBoundaryName>& ZoneBoundaryNames() {
       {5, true, {{"東海道線", "横浜", "品川"}}},
       {5, true, {{"東海道線", "横浜", "鶴見"}, {"東海道線(品川-鶴見)", "鶴見", "武蔵小杉"}}},
       {5, true, {{"東海道線", "横浜", "川崎"}, {"南武線", "川崎", "武蔵小杉"}}},
+      // Where the 東海道新幹線 is a line of its own for fares, a journey by
+      // it at 新横浜 is measured from 新横浜 along it (the path is taken on
+      // such days only).
+      {5, false, {{"東海道新幹線", "新横浜", "小田原"}}, true},
       // A 新幹線 journey from 新横浜 is measured from 横浜 along the 東海道線,
       // which is one line with the 新幹線 for fares (新横浜 lies at 横浜's
       // kilometre), not by way of 東神奈川 and the 横浜線.
@@ -264,7 +268,10 @@ std::vector<std::string> ResolveCityZoneRules() {
     b.boundary = legs->back().to;
     b.sections = std::move(*legs);
     const ConnectingStationCode centre = rules.zones[static_cast<std::size_t>(std::clamp(n.zone, 0, kZoneCount))].centre;
-    if (b.sections.front().from != centre) {
+    if (n.ownCentre) {
+      b.centre = b.sections.front().from;
+      b.centreLines = CentreLines(b.centre);
+    } else if (b.sections.front().from != centre) {
       names.Fail("境界の経路が中心駅から始まりません。");
       continue;
     }
