@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "app/fare_day.h"
+#include "app/load_data.h"
 #include "app/settings.h"
 #include "data/railway_data.h"
 #include "data/user_files.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/connection_tables.h"
+#include "data/decimal_text.h"
 #include "data/station_master.h"
 #include "engine/records.h"
 #include "entry/text_utils.h"

@@ -5,6 +5,7 @@
 #include "data/fare_files.h"
 #include "data/railway_data.h"
 #include "data/tariff_file.h"
+#include "engine/route_fares.h"
 #include "test_support.h"
 
 namespace tavo {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/load_data.h"
 #include "data/data_files.h"
 #include "data/fare_files.h"
 #include "data/manifest.h"

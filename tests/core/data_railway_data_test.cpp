@@ -2,11 +2,13 @@
 
 #include <filesystem>
 
+#include "app/load_data.h"
 #include "data/connection_tables.h"
 #include "data/data_files.h"
 #include "data/fare_files.h"
 #include "data/railway_data.h"
 #include "data/station_master.h"
+#include "engine/records.h"
 #include "data_fixture.h"
 
 namespace tavo {
@@ -70,6 +72,31 @@ TEST_F(RailwayDataTest, StationMasterNowhere) {
   EXPECT_EQ(s.caption, "データファイルエラー");
   EXPECT_EQ(s.text, "データファイルTAVO_SD.CSVが見つかりません。");
   EXPECT_EQ(DataDirectory(), "");
+}
+
+// The start-up load empties the memory slots once the tables are in; a
+// load that fails keeps them.
+TEST_F(RailwayDataTest, StartUpLoadEmptiesTheMemorySlots) {
+  TempDir dir, empty;
+  test::WriteFixtureDataSet(dir);
+  const auto fillSlots = [] {
+    for (int slot = 1; slot <= kMemorySlots; ++slot) {
+      MemorySlot& m = Engine().slots[static_cast<std::size_t>(slot)];
+      m.result.validityDays = 2;
+      m.route.nov = 1;
+    }
+  };
+  fillSlots();
+  std::filesystem::current_path(empty.path());
+  EXPECT_FALSE(TryLoadRailwayData(empty.file("tavo")).ok);
+  EXPECT_TRUE(SlotHoldsResult(1));
+  EXPECT_TRUE(SlotHoldsResult(kMemorySlots));
+  ASSERT_TRUE(TryLoadRailwayData(dir.file("tavo")));
+  for (int slot = 1; slot <= kMemorySlots; ++slot) {
+    EXPECT_FALSE(SlotHoldsResult(slot)) << slot;
+    EXPECT_EQ(Engine().slots[static_cast<std::size_t>(slot)].route.nov, 0) << slot;
+  }
+  ResetMemorySlots();
 }
 
 TEST_F(RailwayDataTest, MissingStartUpFiles) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/load_data.h"
 #include "data/data_files.h"
 #include "data/railway_data.h"
 #include "data/station_master.h"

@@ -11,12 +11,12 @@
 #include "data/connection_tables.h"
 #include "data/data_files.h"
 #include "data/railway_data.h"
-#include "data/route_sections.h"
 #include "data/station_master.h"
 #include "engine/city_zones.h"
 #include "engine/fare_kind.h"
 #include "engine/records.h"
 #include "engine/rewrite.h"
+#include "engine/route_sections.h"
 #include "engine/rule_names.h"
 
 namespace tavo::test {

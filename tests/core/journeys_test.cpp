@@ -12,10 +12,10 @@
 
 #include "engine/analyse.h"
 #include "engine/calc_fare.h"
+#include "engine/fare_lines.h"
 #include "engine/suburban.h"
 #include "engine_route_by_name.h"
 #include "entry/report.h"
-#include "fare/fare_lines.h"
 
 namespace tavo {
 namespace {

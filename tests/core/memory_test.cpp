@@ -9,9 +9,9 @@
 
 #include "engine/calc_fare.h"
 #include "engine/city_zones.h"
+#include "engine/fare_lines.h"
 #include "entry/complete_route.h"
 #include "engine_route_by_name.h"
-#include "fare/fare_lines.h"
 #include "memory/memory_calc.h"
 #include "memory/memory_slots.h"
 #include "memory/result_actions.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/decimal_text.h"
 #include "entry/text_utils.h"
 
 namespace tavo {

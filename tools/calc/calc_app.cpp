@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "app/load_data.h"
 #include "app/settings.h"
 #include "batch.h"
 #include "cli_hooks.h"

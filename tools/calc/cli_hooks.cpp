@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "data/decimal_text.h"
 #include "entry/line_entry.h"
 #include "entry/text_utils.h"
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "entry/text_utils.h"
+#include "data/decimal_text.h"
 
 namespace tavo::calc {
 namespace {

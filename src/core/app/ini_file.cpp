@@ -5,7 +5,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "entry/text_utils.h"
+#include "data/decimal_text.h"
 
 namespace tavo {
 

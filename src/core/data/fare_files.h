@@ -5,15 +5,18 @@
 //
 // An end point is (line, operating position); of two end points the lower
 // one has the smaller line code, or on the same line the smaller position.
+// The search of these records for a route is engine/route_fares.h.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "data/data_status.h"
 #include "data/types.h"
-#include "engine/records.h"
 
 namespace tavo {
 
@@ -56,6 +59,14 @@ struct RouteFareRecord {
 DataResult<std::span<const SectionFareRecord>> SectionFareRecords();
 DataResult<std::span<const RouteFareRecord>> RouteFareRecords();
 
+// Whether end point a is the lower of a and b: the smaller line code, or on
+// the same line the smaller position.
+inline bool EndPointBefore(StationKey a, StationKey b) {
+  return std::tuple(a.line, a.position) < std::tuple(b.line, b.position);
+}
+// The body words of a route-fare record of `rows` rows.
+inline std::size_t RouteFareBodyWords(int rows) { return 1 + 2 * static_cast<std::size_t>(std::max(rows - 2, 0)); }
+
 // Whether a record's sections hold the two end points (given in any order).
 bool SectionFareFits(const SectionFareRecord& rec, StationKey p, StationKey q);
 
@@ -70,32 +81,6 @@ enum class SectionFareUse {
 // rows.
 SectionFareUse MatchSectionFare(const SectionFareRecord& rec, StationKey departure, StationKey arrival,
                                 LineCode firstLine, LineCode lastLine, int routeRows);
-
-struct SectionFareSearch {
-  bool found = false;          // a fare of this route
-  int fare = 0;
-  int elsewhereFare = 0;       // the last fare met that holds on another route; 0 = none
-  int icYen = 0;               // the found fare's own IC-card fare in yen; 0 = none
-};
-// Scans the records in file order, for each record every pair of a
-// departure entry and an arrival entry (each list ends at its first empty
-// entry); stops at the first fare of this route.
-DataResult<SectionFareSearch> FindSectionFare(std::span<const StationLineEntry> departure,
-                                              std::span<const StationLineEntry> arrival,
-                                              LineCode firstLine, LineCode lastLine, int routeRows);
-// The same for a route record: its sdt entries 1..8, v[1].line, v[nov].line
-// and nov.
-DataResult<SectionFareSearch> FindSectionFare(const RouteRecord& route);
-
-// Whether a route-fare record applies to a route (ssl, ssn, dsl, dsn, nov,
-// v). A route entered from the upper end point is compared reversed.
-bool RouteFareApplies(const RouteFareRecord& rec, const RouteRecord& route);
-
-struct RouteFareSearch {
-  bool found = false;
-  int fare = 0;
-};
-DataResult<RouteFareSearch> FindRouteFare(const RouteRecord& route);
 
 // Forgets the records read (the next use reads the files again).
 void ResetFareFiles();

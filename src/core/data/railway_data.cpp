@@ -1,11 +1,8 @@
 #include "data/railway_data.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
-#include "app/hooks.h"
-#include "app/settings.h"
 #include "data/connection_tables.h"
 #include "data/data_files.h"
 #include "data/fare_files.h"
@@ -16,7 +13,6 @@
 #include "data/tariff_file.h"
 #include "data/user_files.h"
 #include "data/word_file.h"
-#include "engine/records.h"
 
 namespace tavo {
 namespace {
@@ -55,7 +51,9 @@ DataStatus CheckCalculationFiles(bool required) {
   return DataOk();
 }
 
-DataStatus LoadTables() {
+}  // namespace
+
+DataStatus LoadRailwayTables() {
   const ManifestCheck manifest = CheckManifest(DataDirectory());
   if (!manifest.status) return manifest.status;
   if (DataStatus s = LoadStationMaster(); !s) return s;
@@ -67,8 +65,6 @@ DataStatus LoadTables() {
   if (DataStatus s = LoadTariffs(manifest.present); !s) return s;
   return CheckCalculationFiles(manifest.present);
 }
-
-}  // namespace
 
 void SetProgramPath(std::string path) { StoredProgramPath() = std::move(path); }
 
@@ -84,28 +80,17 @@ std::string DirectoryOfPath(std::string_view path) {
   return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
 }
 
-DataStatus TryLoadRailwayData(std::string_view programPath) {
+DataStatus FindRailwayData(std::string_view programPath) {
   ResetRailwayData();
   const std::string candidate = DirectoryOfPath(programPath);
   const bool besideProgram = DataFileExists(candidate + kStationMasterFile);
-  if (DataStatus s = FindDataFiles(besideProgram ? candidate : std::string()); !s) return s;
-  ReadSettings();
-  if (DataStatus s = LoadTables(); !s) return s;
-  ResetMemorySlots();
-  return DataOk();
-}
-
-void LoadRailwayData() {
-  const DataStatus s = TryLoadRailwayData(ProgramPath());
-  if (s) return;
-  Hooks().ErrorBox(s.caption, s.text);
-  std::exit(1);
+  return FindDataFiles(besideProgram ? candidate : std::string());
 }
 
 DataStatus LoadDataSet(std::string_view directory) {
   ResetRailwayData();
   if (DataStatus s = FindDataFiles(directory); !s) return s;
-  return LoadTables();
+  return LoadRailwayTables();
 }
 
 void ResetRailwayData() {

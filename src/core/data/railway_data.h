@@ -1,15 +1,17 @@
-// Finding and loading the railway data set at start.
+// Finding and loading the railway data set.
 //
 // The data directory is the program's own directory when it holds
-// TAVO_SD.CSV, else the working directory (DataDirectory() empty). Then the
-// settings are read and the tables loaded in this order: station master,
-// connection kilometres, name tables, station index, line junctions, line
-// extras; finally the memory slots are reset. Before the tables, a set that
-// carries a manifest (TAVO_MF.CSV, see data/manifest.h) is checked against
-// it, so that a damaged or mixed set is refused naming the file. After
-// them TAVO_SF.DAT, TAVO_JT.DAT and TAVO_DKK.DAT, which the calculations
-// use, are read and checked too (in a set without a manifest only those
-// present), so that their damage also shows at start.
+// TAVO_SD.CSV, else the working directory (DataDirectory() empty). The
+// tables are loaded in this order: station master, connection kilometres,
+// name tables, station index, line junctions, line extras. Before the
+// tables, a set that carries a manifest (TAVO_MF.CSV, see data/manifest.h)
+// is checked against it, so that a damaged or mixed set is refused naming
+// the file. After them TAVO_SF.DAT, TAVO_JT.DAT and TAVO_DKK.DAT, which the
+// calculations use, are read and checked too (in a set without a manifest
+// only those present), so that their damage also shows at start.
+//
+// The program's start-up load, with the settings and the memory slots, is
+// app/load_data.h.
 #pragma once
 
 #include <string>
@@ -26,14 +28,14 @@ std::string ProgramPath();
 // empty when it has none.
 std::string DirectoryOfPath(std::string_view path);
 
-// The whole start-up load for a program at `programPath`, without ending
-// the process: sets DataDirectory() and UserFilesAvailable(), reads the
-// settings, loads every start-up table and resets the memory slots. The
+// Empties the tables and finds the data set of a program at
+// `programPath`: sets DataDirectory() and UserFilesAvailable(). An error
+// (with the caption and text of the error dialog) when the station master
+// is in neither place.
+DataStatus FindRailwayData(std::string_view programPath);
+// Loads the start-up tables of DataDirectory(), in the order above; the
 // error result carries the caption and text of the error dialog.
-DataStatus TryLoadRailwayData(std::string_view programPath);
-// The same for ProgramPath(); on an error shows the dialog with
-// Hooks().ErrorBox and ends the process with exit code 1.
-void LoadRailwayData();
+DataStatus LoadRailwayTables();
 
 // Loads the start-up tables of a data set in `directory` (with its trailing
 // separator; empty = working directory) without settings or memory slots:

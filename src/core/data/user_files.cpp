@@ -1,10 +1,8 @@
 #include "data/user_files.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
-#include "app/hooks.h"
 #include "data/csv.h"
 #include "data/data_files.h"
 #include "data/station_master.h"
@@ -40,13 +38,6 @@ DataStatus TryLoadUserFiles() {
   SetMasterDocument(MasterSource::kUserAliases, std::move(*doc));
   State() = {static_cast<int>(count), std::move(*sets)};
   return DataOk();
-}
-
-void LoadUserFiles() {
-  const DataStatus s = TryLoadUserFiles();
-  if (s) return;
-  Hooks().ErrorBox(s.caption, s.text);
-  std::exit(1);
 }
 
 int StationAliasCount() { return State().aliasCount; }

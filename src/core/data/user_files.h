@@ -24,10 +24,8 @@ inline constexpr const char* kUserRouteSetFile = "TAVO_URT.DAT";
 // otherwise). Errors: the data-file message naming the file that cannot be
 // read, or an alias count that is negative or larger than the rows that
 // follow the header.
+// (app/load_data.h has the load that ends the program on an error.)
 DataStatus TryLoadUserFiles();
-// The same; on an error shows it with Hooks().ErrorBox and ends the process
-// with exit code 1.
-void LoadUserFiles();
 
 int StationAliasCount();
 

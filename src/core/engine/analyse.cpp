@@ -7,11 +7,11 @@
 
 #include "data/connection_tables.h"
 #include "data/line_extras.h"
-#include "data/route_sections.h"
 #include "data/station_master.h"
 #include "engine/calc_fare.h"
 #include "engine/fare_kind.h"
 #include "engine/rewrite.h"
+#include "engine/route_sections.h"
 
 namespace tavo {
 

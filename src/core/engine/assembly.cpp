@@ -8,14 +8,14 @@
 #include <utility>
 
 #include "data/connection_tables.h"
-#include "data/fare_files.h"
 #include "data/line_extras.h"
 #include "data/station_master.h"
 #include "engine/analyse.h"
+#include "engine/fare_lines.h"
+#include "engine/route_fares.h"
 #include "engine/rules_assembly.h"
 #include "engine/rules_suburban.h"
 #include "fare/fare_kind_util.h"
-#include "fare/fare_lines.h"
 #include "fare/jr_fare.h"
 #include "fare/tariff.h"
 

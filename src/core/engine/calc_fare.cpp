@@ -9,10 +9,10 @@
 #include "engine/assembly.h"
 #include "engine/city_zones.h"
 #include "engine/fare_kind.h"
+#include "engine/fare_lines.h"
 #include "engine/rules_assembly.h"
 #include "engine/suburban.h"
 #include "fare/fare_kind_util.h"
-#include "fare/fare_lines.h"
 #include "fare/jr_fare.h"
 
 namespace tavo {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "data/route_sections.h"
 #include "engine/analyse.h"
 #include "engine/fare_kind.h"
 #include "engine/rewrite.h"
+#include "engine/route_sections.h"
 
 namespace tavo {
 

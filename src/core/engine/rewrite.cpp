@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "data/connection_tables.h"
-#include "data/route_sections.h"
+#include "engine/route_sections.h"
 #include "fare/tariff.h"
 
 namespace tavo {

@@ -8,9 +8,9 @@
 
 #include "app/hooks.h"
 #include "data/connection_tables.h"
-#include "data/route_sections.h"
 #include "data/station_master.h"
 #include "engine/records.h"
+#include "engine/route_sections.h"
 #include "entry/line_entry.h"
 
 namespace tavo {

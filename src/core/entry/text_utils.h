@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,11 +48,8 @@ std::string ToKatakana(std::string_view text);
 
 // ---- small shared helpers ----------------------------------------------
 
-// The value of a decimal integer text (an optional sign and at least one
-// digit, nothing else, within the range of int); nothing otherwise.
-std::optional<int> ParseDecimal(std::string_view text);
-// The same, with 0 for a text that is not a valid decimal integer.
-int TextToInt(std::string_view text);
+// (ParseDecimal and TextToInt are in data/decimal_text.h.)
+
 // `value` in decimal, right-aligned with blanks in `width` columns (longer
 // numbers are not cut).
 std::string RightAligned(long long value, int width);

@@ -7,12 +7,12 @@
 
 #include "app/hooks.h"
 #include "data/connection_tables.h"
+#include "data/decimal_text.h"
 #include "data/station_master.h"
 #include "engine/records.h"
 #include "entry/left_out_stations.h"
 #include "entry/line_entry.h"
 #include "entry/station_search.h"
-#include "entry/text_utils.h"
 #include "entry/typed_names.h"
 
 namespace tavo {

@@ -5,11 +5,11 @@
 #include <optional>
 #include <utility>
 
-#include "data/route_sections.h"
+#include "engine/fare_lines.h"
+#include "engine/route_sections.h"
 #include "engine/rule_names.h"
 #include "entry/report.h"
 #include "fare/fare_kind_util.h"
-#include "fare/fare_lines.h"
 #include "fare/jr_fare.h"
 
 namespace tavo {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/fare_lines.h"
 #include "engine/records.h"
-#include "fare/fare_lines.h"
 
 namespace tavo {
 namespace {
@@ -213,7 +213,7 @@ TEST(BuildFareLines, CurrentResult) {
   ResetResult(CurrentResult());
   CurrentResult().jrFare = 24;
   CurrentResult().icFare = 240;
-  ASSERT_TRUE(BuildFareLines());
+  ASSERT_TRUE(BuildFareLines(CurrentResult()));
   EXPECT_EQ(CurrentResult().fareLines[1], kOneWay + "   240円  小児   120円");
   EXPECT_EQ(CurrentResult().fareLines[4], kCheaper + "   240円  小児   120円");
   ResetResult(CurrentResult());

@@ -1,4 +1,4 @@
-#include "data/route_sections.h"
+#include "engine/route_sections.h"
 
 #include <algorithm>
 #include <array>

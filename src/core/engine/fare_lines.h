@@ -54,7 +54,5 @@ std::string FareLine(const char* heading, std::int64_t adult, std::int64_t child
 // standard error, when the record cannot be priced: a BRT fare count
 // outside 0..128 or an amount that does not fit the 32-bit fare table.
 bool BuildFareLines(datamixhoi& result);
-// The same for the current result.
-bool BuildFareLines();
 
 }  // namespace tavo

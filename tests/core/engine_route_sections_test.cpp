@@ -2,8 +2,8 @@
 
 #include "data/data_files.h"
 #include "data/railway_data.h"
-#include "data/route_sections.h"
 #include "data/station_master.h"
+#include "engine/route_sections.h"
 #include "data_fixture.h"
 
 namespace tavo {

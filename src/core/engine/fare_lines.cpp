@@ -1,4 +1,4 @@
-#include "fare/fare_lines.h"
+#include "engine/fare_lines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -217,7 +217,5 @@ bool BuildFareLines(datamixhoi& r) {
   }
   return true;
 }
-
-bool BuildFareLines() { return BuildFareLines(CurrentResult()); }
 
 }  // namespace tavo

@@ -1,0 +1,16 @@
+// Decimal integers written as text, for the settings file, the typed
+// entries and the command line alike.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace tavo {
+
+// The value of a decimal integer text (an optional sign and at least one
+// digit, nothing else, within the range of int); nothing otherwise.
+std::optional<int> ParseDecimal(std::string_view text);
+// The same, with 0 for a text that is not a valid decimal integer.
+int TextToInt(std::string_view text);
+
+}  // namespace tavo
