@@ -29,4 +29,10 @@ std::optional<int> ParseDecimal(std::string_view text) {
 
 int TextToInt(std::string_view text) { return ParseDecimal(text).value_or(0); }
 
+std::string RightAligned(long long value, int width) {
+  std::string digits = std::to_string(value);
+  if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
+  return digits;
+}
+
 }  // namespace tavo

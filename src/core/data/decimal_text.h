@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tavo {
@@ -12,5 +13,8 @@ namespace tavo {
 std::optional<int> ParseDecimal(std::string_view text);
 // The same, with 0 for a text that is not a valid decimal integer.
 int TextToInt(std::string_view text);
+// `value` in decimal, right-aligned with blanks in `width` columns (longer
+// numbers are not cut).
+std::string RightAligned(long long value, int width);
 
 }  // namespace tavo

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "data/decimal_text.h"
 #include "fare/fare_tables.h"
 
 namespace tavo {
@@ -18,12 +19,6 @@ constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 
 bool FitsInt32(std::int64_t v) { return v >= kInt32Min && v <= kInt32Max; }
-
-std::string RightAligned(std::int64_t value, int width) {
-  std::string digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) >= width) return digits;
-  return std::string(static_cast<std::size_t>(width) - digits.size(), ' ') + digits;
-}
 
 void ClearFareOutput(datamixhoi& r) {
   for (auto& row : r.fareTable) row.fill(0);

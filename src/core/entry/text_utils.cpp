@@ -290,14 +290,6 @@ std::string ToKatakana(std::string_view text) {
 
 // ---- shared helpers ------------------------------------------------------
 
-std::string RightAligned(long long value, int width) {
-  std::string digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) < width) {
-    digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
-  }
-  return digits;
-}
-
 std::string PadLeftToWidth(std::string_view text, int width) {
   const int have = DisplayWidth(text);
   std::string out;

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/decimal_text.h"
+
 namespace tavo {
 
 // Length (1..4) of the UTF-8 character at the start of `bytes`: 2, 3 or 4
@@ -48,11 +50,7 @@ std::string ToKatakana(std::string_view text);
 
 // ---- small shared helpers ----------------------------------------------
 
-// (ParseDecimal and TextToInt are in data/decimal_text.h.)
-
-// `value` in decimal, right-aligned with blanks in `width` columns (longer
-// numbers are not cut).
-std::string RightAligned(long long value, int width);
+// (ParseDecimal, TextToInt and RightAligned are in data/decimal_text.h.)
 // Blanks in front of `text` until its DisplayWidth reaches `width`.
 std::string PadLeftToWidth(std::string_view text, int width);
 // The longest start of `text` of at most `maxBytes` bytes that does not
