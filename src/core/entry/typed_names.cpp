@@ -75,9 +75,22 @@ StationNameMatch ScanStations(const std::function<bool(int)>& match) {
   return g.Take();
 }
 
+// A name index made at first use and made again whenever the name tables
+// change (`fill` puts its entries in an empty index).
+template <class Index, class Fill>
+const Index& Refreshed(Index& index, Fill fill) {
+  const std::uint64_t generation = NameTablesGeneration();
+  if (!index.made || index.generation != generation) {
+    index = Index{};
+    fill(index);
+    index.generation = generation;
+    index.made = true;
+  }
+  return index;
+}
+
 // The station rows of the master by displayed name and by the name
-// without its line mark: (name, row), sorted, made again when the master
-// changes.
+// without its line mark: (name, row), sorted.
 struct StationNameIndex {
   std::uint64_t generation = 0;
   bool made = false;
@@ -87,22 +100,49 @@ struct StationNameIndex {
 
 const StationNameIndex& NameIndex() {
   thread_local StationNameIndex index;
-  const std::uint64_t generation = NameTablesGeneration();
-  if (!index.made || index.generation != generation) {
-    index.byName.clear();
-    index.byBaseName.clear();
+  return Refreshed(index, [](StationNameIndex& i) {
     const int rows = MasterRowCount(MasterSource::kStationMaster);
     for (int row = kFirstStationRow; row < rows; ++row) {
       const std::string_view name = NameCell(row);
-      index.byName.emplace_back(name, row);
-      index.byBaseName.emplace_back(NameWithoutLineMark(name), row);
+      i.byName.emplace_back(name, row);
+      i.byBaseName.emplace_back(NameWithoutLineMark(name), row);
     }
-    std::sort(index.byName.begin(), index.byName.end());
-    std::sort(index.byBaseName.begin(), index.byBaseName.end());
-    index.generation = generation;
-    index.made = true;
-  }
-  return index;
+    std::sort(i.byName.begin(), i.byName.end());
+    std::sort(i.byBaseName.begin(), i.byBaseName.end());
+  });
+}
+
+// The connecting stations by name and by the name without its line mark:
+// (name, code), sorted (codes ascending under one name).
+struct ConnectingNameIndex {
+  std::uint64_t generation = 0;
+  bool made = false;
+  std::vector<std::pair<std::string_view, ConnectingStationCode>> byName;
+  std::vector<std::pair<std::string_view, ConnectingStationCode>> byBaseName;
+};
+
+const ConnectingNameIndex& ConnectingIndex() {
+  thread_local ConnectingNameIndex index;
+  return Refreshed(index, [](ConnectingNameIndex& i) {
+    const auto& names = ConnectingStationNames();
+    for (ConnectingStationCode c = 1; c <= kMaxConnectingStation; ++c) {
+      const std::string_view name = names[At(c)];
+      if (name.empty()) continue;
+      i.byName.emplace_back(name, c);
+      i.byBaseName.emplace_back(NameWithoutLineMark(name), c);
+    }
+    std::sort(i.byName.begin(), i.byName.end());
+    std::sort(i.byBaseName.begin(), i.byBaseName.end());
+  });
+}
+
+// The codes under `name` in `index`, ascending.
+std::vector<ConnectingStationCode> IndexedConnectingStations(
+    const std::vector<std::pair<std::string_view, ConnectingStationCode>>& index, std::string_view name) {
+  std::vector<ConnectingStationCode> codes;
+  auto it = std::lower_bound(index.begin(), index.end(), std::pair<std::string_view, ConnectingStationCode>(name, 0));
+  for (; it != index.end() && it->first == name; ++it) codes.push_back(it->second);
+  return codes;
 }
 
 // The rows of `index` under `name`, grouped as ScanStations groups them.
@@ -175,8 +215,7 @@ std::vector<LineCode> ScanLineReadings(const std::function<bool(std::string_view
 
 // The lines by displayed name, and by the names of their family (the
 // displayed name without its bracket, and each part of a combined name
-// such as "A・B線"): (name, code), sorted; made again when the name
-// tables are.
+// such as "A・B線"): (name, code), sorted.
 struct LineNameIndex {
   std::uint64_t generation = 0;
   bool made = false;
@@ -186,25 +225,19 @@ struct LineNameIndex {
 
 const LineNameIndex& LineIndex() {
   thread_local LineNameIndex index;
-  const std::uint64_t generation = NameTablesGeneration();
-  if (!index.made || index.generation != generation) {
-    index.byName.clear();
-    index.byFamily.clear();
+  return Refreshed(index, [](LineNameIndex& i) {
     const auto& names = LineNames();
     for (LineCode c = 1; c <= kMaxLine; ++c) {
       const std::string& name = names[At(c)];
       if (name.empty()) continue;
-      index.byName.emplace_back(name, c);
+      i.byName.emplace_back(name, c);
       const std::string_view base = LineBaseName(name);
-      index.byFamily.emplace_back(std::string(base), c);
-      for (std::string& part : PartNamesOfCombinedName(base)) index.byFamily.emplace_back(std::move(part), c);
+      i.byFamily.emplace_back(std::string(base), c);
+      for (std::string& part : PartNamesOfCombinedName(base)) i.byFamily.emplace_back(std::move(part), c);
     }
-    std::sort(index.byName.begin(), index.byName.end());
-    std::sort(index.byFamily.begin(), index.byFamily.end());
-    index.generation = generation;
-    index.made = true;
-  }
-  return index;
+    std::sort(i.byName.begin(), i.byName.end());
+    std::sort(i.byFamily.begin(), i.byFamily.end());
+  });
 }
 
 // The codes under any of `forms` in `index`, ascending, each once.
@@ -377,8 +410,8 @@ std::vector<ConnectingStationCode> ConnectingStationsForText(std::string_view te
     for (ConnectingStationCode c = 1; c <= kMaxConnectingStation; ++c)
       if (!names[At(c)].empty() && match(names[At(c)])) codes.push_back(c);
   };
-  scanNames([&](std::string_view n) { return n == t; });
-  if (codes.empty()) scanNames([&](std::string_view n) { return NameWithoutLineMark(n) == t; });
+  codes = IndexedConnectingStations(ConnectingIndex().byName, t);
+  if (codes.empty()) codes = IndexedConnectingStations(ConnectingIndex().byBaseName, t);
   if (codes.empty() && !HasLatinLetter(t)) {
     const std::string folded = FoldedName(t);
     scanNames([&](std::string_view n) {
