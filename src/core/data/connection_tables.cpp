@@ -22,6 +22,9 @@ struct ConnectionState {
   std::vector<JunctionEntry> junctions{JunctionEntry{}};      // [0] unused
   // slotOf[line * (kMaxConnectingStation + 1) + station]: the record's slot, 0 = none.
   std::vector<std::int16_t> slotOf;
+  // lineSlots[line]: the first and last slot of the line's records, {0, 0}
+  // when it has none.
+  std::array<std::pair<int, int>, kMaxLine + 1> lineSlots{};
 };
 
 ConnectionState& State() {
@@ -56,11 +59,9 @@ int Narrow(LineCode line, ConnectingStationCode cs) {
 // The slots of a line's records: [first, last], or nothing.
 std::optional<std::pair<int, int>> LineSlots(LineCode line) {
   if (!IsValidLineCode(line)) return std::nullopt;
-  const int first = Narrow(line, 0);
-  if (ReadConnectionRecord(first).lineCode != line) return std::nullopt;
-  int last = first;
-  while (last < Count() && ReadConnectionRecord(last + 1).lineCode == line) ++last;
-  return std::pair{first, last};
+  const std::pair<int, int> slots = State().lineSlots[static_cast<std::size_t>(line)];
+  if (slots.first < 1) return std::nullopt;
+  return slots;
 }
 
 std::string RecordText(int i) { return "record " + std::to_string(i); }
@@ -93,8 +94,15 @@ DataStatus LoadConnectionKmTable() {
     slotOf[static_cast<std::size_t>(r.lineCode) * (kMaxConnectingStation + 1) + static_cast<std::size_t>(r.stationCode)] =
         static_cast<std::int16_t>(i);
   }
+  std::array<std::pair<int, int>, kMaxLine + 1> lineSlots{};
+  for (int i = 1; i <= n; ++i) {
+    auto& slots = lineSlots[static_cast<std::size_t>(recs[static_cast<std::size_t>(i)].lineCode)];
+    if (slots.first == 0) slots.first = i;
+    slots.second = i;
+  }
   State().records = std::move(recs);
   State().slotOf = std::move(slotOf);
+  State().lineSlots = lineSlots;
   return DataOk();
 }
 
