@@ -345,13 +345,7 @@ int SectionOfPoint(LineCode line, KmTenths p) {
   return 0;
 }
 
-int NodeOfStation(ConnectingStationCode cs) {
-  if (cs <= 0) return 0;
-  for (const SuburbanNode& n : SuburbanNodes()) {
-    if (n.station == cs) return n.node;
-  }
-  return 0;
-}
+int NodeOfStation(ConnectingStationCode cs) { return SuburbanNodeOfStation(cs); }
 
 bool WithinOneSection(const RouteRecord& route, bool* excluded) {
   if (excluded) *excluded = false;
