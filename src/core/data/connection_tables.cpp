@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,6 +28,11 @@ struct ConnectionState {
 ConnectionState& State() {
   static ConnectionState state;
   return state;
+}
+
+std::atomic<std::uint64_t>& Generation() {
+  static std::atomic<std::uint64_t> generation{0};
+  return generation;
 }
 
 int Count() { return static_cast<int>(State().records.size()) - 1; }
@@ -95,6 +101,7 @@ DataStatus LoadConnectionKmTable() {
   }
   State().records = std::move(recs);
   State().slotOf = std::move(slotOf);
+  ++Generation();
   return DataOk();
 }
 
@@ -125,6 +132,7 @@ DataStatus LoadLineJunctionTable() {
   }
   State().junctionStart = start;
   State().junctions = std::move(list);
+  ++Generation();
   return DataOk();
 }
 
@@ -225,6 +233,11 @@ std::span<const JunctionEntry> LineJunctions(LineCode lineCode) {
                                                              static_cast<std::size_t>(to - from));
 }
 
-void ResetConnectionTables() { State() = ConnectionState{}; }
+void ResetConnectionTables() {
+  State() = ConnectionState{};
+  ++Generation();
+}
+
+std::uint64_t ConnectionTablesGeneration() { return Generation().load(std::memory_order_relaxed); }
 
 }  // namespace tavo

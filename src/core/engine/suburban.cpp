@@ -2,10 +2,12 @@
 #include "engine/suburban.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "app/hooks.h"
@@ -178,6 +180,77 @@ DataResult<SuburbanPath> ShortestPath(ConnectingStationCode a, ConnectingStation
   }
   path.exists = true;
   return out;
+}
+
+// The end stations and the network paths the search has worked out. Both
+// follow from the loaded tables alone (station master and index, name and
+// connection tables, the sections' nodes and the network file), so they are
+// worked out once and kept, per calculating thread, until one of those
+// tables is loaded again or emptied. Only what was found is kept; a
+// refusal is worked out again each time, with its diagnostic. Each kind is
+// emptied when it reaches its limit, which bounds the memory of a long
+// batch.
+constexpr std::size_t kMaxKnownEnds = 4096;
+constexpr std::size_t kMaxKnownPaths = 4096;
+
+struct SearchMemo {
+  bool made = false;
+  std::array<std::uint64_t, 5> generations{};
+  std::unordered_map<std::uint64_t, SuburbanEnd> ends;   // by (line, position)
+  std::unordered_map<std::uint32_t, SuburbanPath> paths;  // by (section, from, to)
+};
+
+SearchMemo& Memo() {
+  thread_local SearchMemo memo;  // one per calculating thread
+  const std::array<std::uint64_t, 5> now = {NameTablesGeneration(), StationIndexGeneration(),
+                                            ConnectionTablesGeneration(), LineExtrasGeneration(),
+                                            SuburbanNetworkGeneration()};
+  if (!memo.made || memo.generations != now) {
+    memo.ends.clear();
+    memo.paths.clear();
+    memo.generations = now;
+    memo.made = true;
+  }
+  return memo;
+}
+
+// ResolveEndStation, worked out once per station.
+std::optional<SuburbanEnd> KnownEndStation(LineCode line, KmTenths position, std::string* why) {
+  const std::uint64_t key =
+      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(line)) << 32) | static_cast<std::uint32_t>(position);
+  {
+    SearchMemo& memo = Memo();
+    if (const auto it = memo.ends.find(key); it != memo.ends.end()) return it->second;
+  }
+  std::optional<SuburbanEnd> e = ResolveEndStation(line, position, why);
+  if (e) {
+    SearchMemo& memo = Memo();  // the tables as they are after the lookup
+    if (memo.ends.size() >= kMaxKnownEnds) memo.ends.clear();
+    memo.ends.emplace(key, *e);
+  }
+  return e;
+}
+
+// ShortestPath, worked out once per pair of connecting stations.
+DataResult<SuburbanPath> KnownShortestPath(ConnectingStationCode a, ConnectingStationCode b, int s) {
+  if (a < 0 || a > kMaxConnectingStation || b < 0 || b > kMaxConnectingStation || s < 0 || s > kSuburbanAreaCount)
+    return ShortestPath(a, b, s);
+  const auto key = static_cast<std::uint32_t>((s * kStationTableSize + a) * kStationTableSize + b);
+  {
+    SearchMemo& memo = Memo();
+    if (const auto it = memo.paths.find(key); it != memo.paths.end()) {
+      DataResult<SuburbanPath> out;
+      out.value = it->second;
+      return out;
+    }
+  }
+  DataResult<SuburbanPath> p = ShortestPath(a, b, s);
+  if (p.ok()) {
+    SearchMemo& memo = Memo();  // the file as it is after the search (read on first use)
+    if (memo.paths.size() >= kMaxKnownPaths) memo.paths.clear();
+    memo.paths.emplace(key, p.value);
+  }
+  return p;
 }
 
 // The path with the two bracket distances added.
@@ -465,12 +538,12 @@ ShortestRouteResult FindShortestRoute(LineCode depLine, KmTenths depPos, LineCod
   State().found = {};
 
   std::string why;
-  const std::optional<SuburbanEnd> depEnd = ResolveEndStation(depLine, depPos, &why);
+  const std::optional<SuburbanEnd> depEnd = KnownEndStation(depLine, depPos, &why);
   if (!depEnd) {
     Refuse(result, why);
     return result;
   }
-  const std::optional<SuburbanEnd> arrEnd = ResolveEndStation(arrLine, arrPos, &why);
+  const std::optional<SuburbanEnd> arrEnd = KnownEndStation(arrLine, arrPos, &why);
   if (!arrEnd) {
     Refuse(result, why);
     return result;
@@ -507,7 +580,7 @@ ShortestRouteResult FindShortestRoute(LineCode depLine, KmTenths depPos, LineCod
                                        dep.low != dep.high && arr.low != arr.high};
   for (std::size_t k = 0; k < 4; ++k) {
     if (!allowed[k]) continue;
-    DataResult<SuburbanPath> p = ShortestPath(pairs[k].first, pairs[k].second, s);
+    DataResult<SuburbanPath> p = KnownShortestPath(pairs[k].first, pairs[k].second, s);
     if (!p.ok()) {
       std::string text = p.status.text;
       if (!p.status.detail.empty()) text += (text.empty() ? "" : " ") + p.status.detail;
