@@ -233,6 +233,30 @@ TEST_F(SuburbanSearchTest, NoPathKnownLeavesOnlyTheOtherCandidates) {
   EXPECT_EQ(l.candidate, 0);
 }
 
+TEST_F(SuburbanSearchTest, ANetworkReadAgainIsSearchedAgain) {
+  // 青葉 → 野原 has only the network path 青葉–泉 (12.0 km) and then line 2
+  // (10.0 km). The search keeps the paths it has worked out; a network read
+  // again must be searched again, both when it loses the path and when it
+  // has it once more.
+  ShortestRouteResult r = FindShortestRoute(1, 0, 2, 100);
+  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_TRUE(r.found);
+  EXPECT_EQ(r.km, 220);
+
+  test::WriteWords(dir_.file("TAVO_DKK.DAT"), NetworkWords(0));
+  ResetSuburbanNetwork();
+  r = FindShortestRoute(1, 0, 2, 100);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_FALSE(r.found);
+
+  test::WriteWords(dir_.file("TAVO_DKK.DAT"), NetworkWords(-1));
+  ResetSuburbanNetwork();
+  r = FindShortestRoute(1, 0, 2, 100);
+  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_TRUE(r.found);
+  EXPECT_EQ(r.km, 220);
+}
+
 TEST_F(SuburbanSearchTest, OfferTextListsTheRouteFound) {
   RecordingHooks hooks;
   SetHooks(&hooks);
