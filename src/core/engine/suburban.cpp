@@ -193,11 +193,22 @@ DataResult<SuburbanPath> ShortestPath(ConnectingStationCode a, ConnectingStation
 constexpr std::size_t kMaxKnownEnds = 4096;
 constexpr std::size_t kMaxKnownPaths = 4096;
 
+// A path kept as words: per segment the station it reaches, its line,
+// class, operating and fare-calculation kilometres, from `first` on in
+// SearchMemo::pathWords; the path starts at the first station of the pair.
+struct KnownPath {
+  std::uint32_t first = 0;
+  std::uint32_t segments = 0;
+  bool exists = false;
+};
+constexpr std::size_t kPathWordsPerSegment = 5;
+
 struct SearchMemo {
   bool made = false;
   std::array<std::uint64_t, 5> generations{};
-  std::unordered_map<std::uint64_t, SuburbanEnd> ends;   // by (line, position)
-  std::unordered_map<std::uint32_t, SuburbanPath> paths;  // by (section, from, to)
+  std::unordered_map<std::uint64_t, SuburbanEnd> ends;  // by (line, position)
+  std::unordered_map<std::uint32_t, KnownPath> paths;   // by (section, from, to)
+  std::vector<std::int16_t> pathWords;
 };
 
 SearchMemo& Memo() {
@@ -208,6 +219,7 @@ SearchMemo& Memo() {
   if (!memo.made || memo.generations != now) {
     memo.ends.clear();
     memo.paths.clear();
+    memo.pathWords.clear();
     memo.generations = now;
     memo.made = true;
   }
@@ -231,6 +243,66 @@ std::optional<SuburbanEnd> KnownEndStation(LineCode line, KmTenths position, std
   return e;
 }
 
+// The path of pair (a, ...) that `k` keeps.
+SuburbanPath PathFromWords(const KnownPath& k, ConnectingStationCode a, const std::vector<std::int16_t>& words) {
+  SuburbanPath p;
+  if (!k.exists) return p;
+  p.exists = true;
+  const std::size_t n = k.segments;
+  p.nodes.reserve(n + 1);
+  p.lines.reserve(n);
+  p.classes.reserve(n);
+  p.segmentOperating.reserve(n);
+  p.segmentConverted.reserve(n);
+  p.nodes.push_back(a);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int16_t* w = &words[k.first + i * kPathWordsPerSegment];
+    p.nodes.push_back(w[0]);
+    p.lines.push_back(w[1]);
+    p.classes.push_back(w[2]);
+    p.segmentOperating.push_back(w[3]);
+    p.segmentConverted.push_back(w[4]);
+    p.operatingKm += w[3];
+    p.convertedKm += w[4];
+  }
+  return p;
+}
+
+bool SamePath(const SuburbanPath& x, const SuburbanPath& y) {
+  return x.exists == y.exists && x.nodes == y.nodes && x.lines == y.lines && x.classes == y.classes &&
+         x.segmentOperating == y.segmentOperating && x.segmentConverted == y.segmentConverted &&
+         x.operatingKm == y.operatingKm && x.convertedKm == y.convertedKm;
+}
+
+// Keeps path p of pair (a, ...) under `key`, when its words give it back
+// exactly.
+void KeepPath(SearchMemo& memo, std::uint32_t key, ConnectingStationCode a, const SuburbanPath& p) {
+  const std::size_t n = p.lines.size();
+  if (memo.paths.size() >= kMaxKnownPaths) {
+    memo.paths.clear();
+    memo.pathWords.clear();
+  }
+  const std::size_t first = memo.pathWords.size();
+  if (first + n * kPathWordsPerSegment > UINT32_MAX) return;
+  KnownPath k{static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(n), p.exists};
+  if (p.exists) {
+    if (p.nodes.size() != n + 1 || p.classes.size() != n || p.segmentOperating.size() != n ||
+        p.segmentConverted.size() != n)
+      return;
+    for (std::size_t i = 0; i < n; ++i) {
+      for (const long long v : {static_cast<long long>(p.nodes[i + 1]), static_cast<long long>(p.lines[i]),
+                                static_cast<long long>(p.classes[i]), static_cast<long long>(p.segmentOperating[i]),
+                                static_cast<long long>(p.segmentConverted[i])})
+        memo.pathWords.push_back(static_cast<std::int16_t>(v));
+    }
+  }
+  if (!SamePath(PathFromWords(k, a, memo.pathWords), p)) {
+    memo.pathWords.resize(first);
+    return;
+  }
+  memo.paths.emplace(key, k);
+}
+
 // ShortestPath, worked out once per pair of connecting stations.
 DataResult<SuburbanPath> KnownShortestPath(ConnectingStationCode a, ConnectingStationCode b, int s) {
   if (a < 0 || a > kMaxConnectingStation || b < 0 || b > kMaxConnectingStation || s < 0 || s > kSuburbanAreaCount)
@@ -240,16 +312,13 @@ DataResult<SuburbanPath> KnownShortestPath(ConnectingStationCode a, ConnectingSt
     SearchMemo& memo = Memo();
     if (const auto it = memo.paths.find(key); it != memo.paths.end()) {
       DataResult<SuburbanPath> out;
-      out.value = it->second;
+      out.value = PathFromWords(it->second, a, memo.pathWords);
       return out;
     }
   }
   DataResult<SuburbanPath> p = ShortestPath(a, b, s);
-  if (p.ok()) {
-    SearchMemo& memo = Memo();  // the file as it is after the search (read on first use)
-    if (memo.paths.size() >= kMaxKnownPaths) memo.paths.clear();
-    memo.paths.emplace(key, p.value);
-  }
+  // Kept with the file as it is after the search (it is read on first use).
+  if (p.ok()) KeepPath(Memo(), key, a, p.value);
   return p;
 }
 
