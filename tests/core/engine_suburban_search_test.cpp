@@ -23,6 +23,7 @@
 #include "data/data_files.h"
 #include "data/line_extras.h"
 #include "data/railway_data.h"
+#include "data/station_master.h"
 #include "data/suburban_network.h"
 #include "data_fixture.h"
 #include "engine/rules_suburban.h"
@@ -255,6 +256,16 @@ TEST_F(SuburbanSearchTest, ANetworkReadAgainIsSearchedAgain) {
   ASSERT_TRUE(r.ok) << r.message;
   ASSERT_TRUE(r.found);
   EXPECT_EQ(r.km, 220);
+}
+
+TEST_F(SuburbanSearchTest, EndStationsAreLookedUpAgainInTablesLoadedAgain) {
+  // The search keeps the end stations it has looked up; once the station
+  // tables are emptied, 中町 and 野原 are stations no more.
+  ASSERT_TRUE(FindShortestRoute(1, 50, 2, 100).found);
+  ResetStationMaster();
+  const ShortestRouteResult r = FindShortestRoute(1, 50, 2, 100);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find("駅が見つかりません"), std::string::npos) << r.message;
 }
 
 TEST_F(SuburbanSearchTest, OfferTextListsTheRouteFound) {

@@ -205,7 +205,8 @@ constexpr std::size_t kPathWordsPerSegment = 5;
 
 struct SearchMemo {
   bool made = false;
-  std::array<std::uint64_t, 5> generations{};
+  std::array<std::uint64_t, 3> endTables{};   // the generations of the tables the ends come from
+  std::array<std::uint64_t, 2> pathTables{};  // and of those the paths come from
   std::unordered_map<std::uint64_t, SuburbanEnd> ends;  // by (line, position)
   std::unordered_map<std::uint32_t, KnownPath> paths;   // by (section, from, to)
   std::vector<std::int16_t> pathWords;
@@ -213,16 +214,19 @@ struct SearchMemo {
 
 SearchMemo& Memo() {
   thread_local SearchMemo memo;  // one per calculating thread
-  const std::array<std::uint64_t, 5> now = {NameTablesGeneration(), StationIndexGeneration(),
-                                            ConnectionTablesGeneration(), LineExtrasGeneration(),
-                                            SuburbanNetworkGeneration()};
-  if (!memo.made || memo.generations != now) {
+  const std::array<std::uint64_t, 3> endTables = {NameTablesGeneration(), StationIndexGeneration(),
+                                                  ConnectionTablesGeneration()};
+  const std::array<std::uint64_t, 2> pathTables = {LineExtrasGeneration(), SuburbanNetworkGeneration()};
+  if (!memo.made || memo.endTables != endTables) {
     memo.ends.clear();
+    memo.endTables = endTables;
+  }
+  if (!memo.made || memo.pathTables != pathTables) {
     memo.paths.clear();
     memo.pathWords.clear();
-    memo.generations = now;
-    memo.made = true;
+    memo.pathTables = pathTables;
   }
+  memo.made = true;
   return memo;
 }
 
