@@ -23,6 +23,7 @@
 #include "data/data_files.h"
 #include "data/line_extras.h"
 #include "data/railway_data.h"
+#include "data/station_master.h"
 #include "data/suburban_network.h"
 #include "data_fixture.h"
 #include "engine/rules_suburban.h"
@@ -231,6 +232,40 @@ TEST_F(SuburbanSearchTest, NoPathKnownLeavesOnlyTheOtherCandidates) {
   const ShortestRouteResult l = FindShortestRoute(2, 200, 2, 400);
   ASSERT_TRUE(l.ok);
   EXPECT_EQ(l.candidate, 0);
+}
+
+TEST_F(SuburbanSearchTest, ANetworkReadAgainIsSearchedAgain) {
+  // 青葉 → 野原 has only the network path 青葉–泉 (12.0 km) and then line 2
+  // (10.0 km). The search keeps the paths it has worked out; a network read
+  // again must be searched again, both when it loses the path and when it
+  // has it once more.
+  ShortestRouteResult r = FindShortestRoute(1, 0, 2, 100);
+  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_TRUE(r.found);
+  EXPECT_EQ(r.km, 220);
+
+  test::WriteWords(dir_.file("TAVO_DKK.DAT"), NetworkWords(0));
+  ResetSuburbanNetwork();
+  r = FindShortestRoute(1, 0, 2, 100);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_FALSE(r.found);
+
+  test::WriteWords(dir_.file("TAVO_DKK.DAT"), NetworkWords(-1));
+  ResetSuburbanNetwork();
+  r = FindShortestRoute(1, 0, 2, 100);
+  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_TRUE(r.found);
+  EXPECT_EQ(r.km, 220);
+}
+
+TEST_F(SuburbanSearchTest, EndStationsAreLookedUpAgainInTablesLoadedAgain) {
+  // The search keeps the end stations it has looked up; once the station
+  // tables are emptied, 中町 and 野原 are stations no more.
+  ASSERT_TRUE(FindShortestRoute(1, 50, 2, 100).found);
+  ResetStationMaster();
+  const ShortestRouteResult r = FindShortestRoute(1, 50, 2, 100);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find("駅が見つかりません"), std::string::npos) << r.message;
 }
 
 TEST_F(SuburbanSearchTest, OfferTextListsTheRouteFound) {

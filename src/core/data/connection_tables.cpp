@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,6 +31,11 @@ struct ConnectionState {
 ConnectionState& State() {
   static ConnectionState state;
   return state;
+}
+
+std::atomic<std::uint64_t>& Generation() {
+  static std::atomic<std::uint64_t> generation{0};
+  return generation;
 }
 
 int Count() { return static_cast<int>(State().records.size()) - 1; }
@@ -103,6 +109,7 @@ DataStatus LoadConnectionKmTable() {
   State().records = std::move(recs);
   State().slotOf = std::move(slotOf);
   State().lineSlots = lineSlots;
+  ++Generation();
   return DataOk();
 }
 
@@ -133,6 +140,7 @@ DataStatus LoadLineJunctionTable() {
   }
   State().junctionStart = start;
   State().junctions = std::move(list);
+  ++Generation();
   return DataOk();
 }
 
@@ -233,6 +241,11 @@ std::span<const JunctionEntry> LineJunctions(LineCode lineCode) {
                                                              static_cast<std::size_t>(to - from));
 }
 
-void ResetConnectionTables() { State() = ConnectionState{}; }
+void ResetConnectionTables() {
+  State() = ConnectionState{};
+  ++Generation();
+}
+
+std::uint64_t ConnectionTablesGeneration() { return Generation().load(std::memory_order_relaxed); }
 
 }  // namespace tavo

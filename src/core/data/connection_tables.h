@@ -106,5 +106,8 @@ std::optional<StationBracket> StationBrackets(LineCode lineCode, KmTenths positi
 std::span<const JunctionEntry> LineJunctions(LineCode lineCode);
 
 void ResetConnectionTables();
+// A number that changes whenever either table is loaded again or emptied
+// (for what is worked out once from them).
+std::uint64_t ConnectionTablesGeneration();
 
 }  // namespace tavo

@@ -1,5 +1,6 @@
 #include "data/line_extras.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,9 @@ struct ExtrasState {
   std::vector<BoundaryCorrection> corrections;
   SuburbanAreaTable areas{};
   std::vector<SuburbanNode> nodes;
+  // The node of each connecting station (the first 'N' row naming it), 0
+  // for none: made once with the rows.
+  std::array<int, kStationTableSize> nodeOfStation{};
   std::vector<SuburbanStretch> stretches;
   std::array<std::vector<SuburbanStretch>, kLineTableSize> stretchesByLine{};
   std::vector<BarrierFreeStretch> barrierFree;
@@ -32,6 +36,11 @@ struct ExtrasState {
 ExtrasState& State() {
   static ExtrasState state;
   return state;
+}
+
+std::atomic<std::uint64_t>& Generation() {
+  static std::atomic<std::uint64_t> generation{0};
+  return generation;
 }
 
 bool InRange(long long v, long long lo, long long hi) { return v >= lo && v <= hi; }
@@ -168,7 +177,12 @@ DataStatus LoadLineExtrasDocument(const CsvDocument& doc, std::string_view path)
                                        std::to_string(z->from) + "-" + std::to_string(z->to) +
                                        " of suburban area " + std::to_string(z->area) +
                                        " overlaps a stretch of another area");
+  for (const SuburbanNode& n : st.nodes) {
+    int& node = st.nodeOfStation[static_cast<std::size_t>(n.station)];
+    if (node == 0) node = n.node;
+  }
   State() = std::move(st);
+  ++Generation();
   return DataOk();
 }
 
@@ -196,6 +210,11 @@ std::span<const OwnerStretch> OwnerStretches(LineCode line) {
 std::span<const BoundaryCorrection> BoundaryCorrections() { return State().corrections; }
 const SuburbanAreaTable& SuburbanAreas() { return State().areas; }
 std::span<const SuburbanNode> SuburbanNodes() { return State().nodes; }
+
+int SuburbanNodeOfStation(ConnectingStationCode cs) {
+  if (cs < 1 || cs > kMaxConnectingStation) return 0;
+  return State().nodeOfStation[static_cast<std::size_t>(cs)];
+}
 std::span<const SuburbanStretch> SuburbanStretches() { return State().stretches; }
 
 std::span<const SuburbanStretch> SuburbanStretches(LineCode line) {
@@ -210,6 +229,11 @@ std::span<const IcAreaRecord> IcAreaRecords() { return State().icAreas; }
 std::span<const IcAreaStretch> IcAreaStretches() { return State().icStretches; }
 std::span<const std::pair<LineCode, std::string>> SourceLineNameRows() { return State().sourceNames; }
 
-void ResetLineExtras() { State() = ExtrasState{}; }
+void ResetLineExtras() {
+  State() = ExtrasState{};
+  ++Generation();
+}
+
+std::uint64_t LineExtrasGeneration() { return Generation().load(std::memory_order_relaxed); }
 
 }  // namespace tavo

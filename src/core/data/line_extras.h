@@ -59,6 +59,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
@@ -195,6 +196,9 @@ std::span<const BoundaryCorrection> BoundaryCorrections();
 const SuburbanAreaTable& SuburbanAreas();
 // The suburban network nodes in file order ('N' rows).
 std::span<const SuburbanNode> SuburbanNodes();
+// The node of a connecting station: that of the first 'N' row naming it,
+// 0 when none names it (or the code is out of range).
+int SuburbanNodeOfStation(ConnectingStationCode cs);
 // The stretches of the suburban sections in file order ('Z' rows), and
 // those of one line (empty for a line without any or a code out of range).
 std::span<const SuburbanStretch> SuburbanStretches();
@@ -214,5 +218,8 @@ std::span<const IcAreaStretch> IcAreaStretches();
 std::span<const std::pair<LineCode, std::string>> SourceLineNameRows();
 
 void ResetLineExtras();
+// A number that changes whenever the tables above are loaded again or
+// emptied (for what is worked out once from them).
+std::uint64_t LineExtrasGeneration();
 
 }  // namespace tavo

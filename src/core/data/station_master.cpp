@@ -1,6 +1,7 @@
 #include "data/station_master.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <tuple>
 #include <vector>
@@ -25,6 +26,11 @@ struct MasterState {
 MasterState& State() {
   static MasterState state;
   return state;
+}
+
+std::atomic<std::uint64_t>& IndexGeneration() {
+  static std::atomic<std::uint64_t> generation{0};
+  return generation;
 }
 
 std::uint64_t& Generation() {
@@ -113,6 +119,7 @@ std::array<std::string, kLineNameTableSize>& LineNames() { return State().lineNa
 std::array<std::string, kStationTableSize>& ConnectingStationNames() { return State().stationNames; }
 
 std::uint64_t NameTablesGeneration() { return Generation(); }
+std::uint64_t StationIndexGeneration() { return IndexGeneration().load(std::memory_order_relaxed); }
 
 void BuildNameTables() {
   ++Generation();
@@ -182,6 +189,7 @@ DataStatus LoadStationIndex() {
       return DataFileInvalid(path, "record " + std::to_string(i) + " out of order");
   }
   State().index = std::move(index);
+  ++IndexGeneration();
   return DataOk();
 }
 
@@ -225,6 +233,7 @@ std::optional<StationKm> TryStationPositions(LineCode lineCode, KmTenths positio
 
 void ResetStationMaster() {
   ++Generation();
+  ++IndexGeneration();
   CsvDocument aliases = std::move(State().aliases);
   State() = MasterState{};
   State().aliases = std::move(aliases);

@@ -95,6 +95,9 @@ struct StationIndexRecord {
 
 DataStatus LoadStationIndex();
 int StationIndexCount();  // N
+// A number that changes whenever the index is loaded again or emptied (for
+// what is worked out once from it).
+std::uint64_t StationIndexGeneration();
 
 // The first record (1..N) whose (line, position) is not less than the key;
 // N when there is none. A line code above 219 is an internal inconsistency:

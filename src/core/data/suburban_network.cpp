@@ -1,6 +1,7 @@
 #include "data/suburban_network.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "data/data_files.h"
@@ -19,6 +20,11 @@ NetworkCache& Cache() {
   return cache;
 }
 
+std::atomic<std::uint64_t>& Generation() {
+  static std::atomic<std::uint64_t> generation{0};
+  return generation;
+}
+
 DataStatus EnsureLoaded() {
   NetworkCache& c = Cache();
   if (c.loaded) return DataOk();
@@ -27,16 +33,19 @@ DataStatus EnsureLoaded() {
   if (!file) return DataFileNotReadable(path, "open or read failed");
   c.file = std::move(*file);
   c.loaded = true;
+  ++Generation();
   return DataOk();
 }
 
-// The word at `index`, or the data-file error when the file is shorter.
-DataResult<std::int16_t> WordAt(long long index, const std::string& what) {
+// The word at `index`, or the data-file error when the file is shorter
+// (`what` names the word read; it is asked for only then).
+template <typename What>
+DataResult<std::int16_t> WordAt(long long index, const What& what) {
   DataResult<std::int16_t> r;
   r.status = EnsureLoaded();
   if (!r.ok()) return r;
   if (index < 0 || static_cast<unsigned long long>(index) >= Cache().file.size()) {
-    r.status = DataFileNotReadable(DataFilePath(kSuburbanNetworkFile), "ends before " + what);
+    r.status = DataFileNotReadable(DataFilePath(kSuburbanNetworkFile), "ends before " + what());
     return r;
   }
   r.value = Cache().file.at(static_cast<std::size_t>(index));
@@ -72,7 +81,7 @@ DataResult<std::int16_t> ReadPathEntry(int firstNode, int secondNode, const Subu
                                 std::to_string(secondNode) + "の組は経路表にありません");
     return r;
   }
-  return WordAt(*word, "path entry " + std::to_string(firstNode) + "-" + std::to_string(secondNode));
+  return WordAt(*word, [&] { return "path entry " + std::to_string(firstNode) + "-" + std::to_string(secondNode); });
 }
 
 DataResult<std::int16_t> ReadPathEntry(int firstNode, int secondNode) {
@@ -86,8 +95,7 @@ DataResult<SegmentRecord> ReadSegmentRecord(int number, const SuburbanAreaTable&
     return r;
   }
   const long long first = PathMatrixWords(areas) + 4LL * (number - 1);
-  const std::string what = "segment record " + std::to_string(number);
-  const auto last = WordAt(first + 3, what);
+  const auto last = WordAt(first + 3, [number] { return "segment record " + std::to_string(number); });
   if (!last.ok()) {
     r.status = last.status;
     return r;
@@ -108,6 +116,11 @@ DataStatus CheckSuburbanNetwork() {
   return DataOk();
 }
 
-void ResetSuburbanNetwork() { Cache() = {}; }
+void ResetSuburbanNetwork() {
+  Cache() = {};
+  ++Generation();
+}
+
+std::uint64_t SuburbanNetworkGeneration() { return Generation().load(std::memory_order_relaxed); }
 
 }  // namespace tavo

@@ -53,5 +53,8 @@ DataStatus CheckSuburbanNetwork();
 
 // Forgets the file read (the next use reads it again).
 void ResetSuburbanNetwork();
+// A number that changes whenever the file is read again or forgotten (for
+// what is worked out once from it).
+std::uint64_t SuburbanNetworkGeneration();
 
 }  // namespace tavo

@@ -236,8 +236,9 @@ void CityZones() {
   SaveRouteBuffer(1);
   st.kyushuKmAtZone = 0;
 
-  // 2. 新神戸 reached over the conventional line through 神戸 keeps its name.
-  {
+  // 2. 新神戸 reached over the conventional line through 神戸 keeps its name
+  // (only an end in 神戸市内 can be 新神戸, so the route is looked at only then).
+  if (st.arrMember == kZoneKobe || st.depMember == kZoneKobe) {
     const RouteRecord& r = CurrentRoute();
     bool p = false, q = false;
     for (int i = 1; i <= Nols(r); ++i) {

@@ -152,11 +152,11 @@ void ShinkansenToParallel() {
     const SegmentEntry s = Sec(r, i);
     for (const ParallelRule& rule : Rules().parallel) {
       if (s.line != rule.shinkansen) continue;
-      if (ChargedAsOwnLine(rule.shinkansen, rule.a, rule.b)) continue;
       const bool twoSections = rule.m != 0;
       if (twoSections ? !(SameStations(s, rule.a, rule.m) || SameStations(s, rule.m, rule.b))
                       : !SameStations(s, rule.a, rule.b))
         continue;
+      if (ChargedAsOwnLine(rule.shinkansen, rule.a, rule.b)) continue;
       // The sections being replaced and their direction (a -> b or not).
       bool ok = true;
       bool forward = s.from == rule.a;

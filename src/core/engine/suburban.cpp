@@ -2,10 +2,12 @@
 #include "engine/suburban.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "app/hooks.h"
@@ -180,6 +182,150 @@ DataResult<SuburbanPath> ShortestPath(ConnectingStationCode a, ConnectingStation
   return out;
 }
 
+// The end stations and the network paths the search has worked out. Both
+// follow from the loaded tables alone (station master and index, name and
+// connection tables, the sections' nodes and the network file), so they are
+// worked out once and kept, per calculating thread, until one of those
+// tables is loaded again or emptied. Only what was found is kept; a
+// refusal is worked out again each time, with its diagnostic. Each kind is
+// emptied when it reaches its limit, which bounds the memory of a long
+// batch.
+constexpr std::size_t kMaxKnownEnds = 4096;
+constexpr std::size_t kMaxKnownPaths = 4096;
+
+// A path kept as words: per segment the station it reaches, its line,
+// class, operating and fare-calculation kilometres, from `first` on in
+// SearchMemo::pathWords; the path starts at the first station of the pair.
+struct KnownPath {
+  std::uint32_t first = 0;
+  std::uint32_t segments = 0;
+  bool exists = false;
+};
+constexpr std::size_t kPathWordsPerSegment = 5;
+
+struct SearchMemo {
+  bool made = false;
+  std::array<std::uint64_t, 3> endTables{};   // the generations of the tables the ends come from
+  std::array<std::uint64_t, 2> pathTables{};  // and of those the paths come from
+  std::unordered_map<std::uint64_t, SuburbanEnd> ends;  // by (line, position)
+  std::unordered_map<std::uint32_t, KnownPath> paths;   // by (section, from, to)
+  std::vector<std::int16_t> pathWords;
+};
+
+SearchMemo& Memo() {
+  thread_local SearchMemo memo;  // one per calculating thread
+  const std::array<std::uint64_t, 3> endTables = {NameTablesGeneration(), StationIndexGeneration(),
+                                                  ConnectionTablesGeneration()};
+  const std::array<std::uint64_t, 2> pathTables = {LineExtrasGeneration(), SuburbanNetworkGeneration()};
+  if (!memo.made || memo.endTables != endTables) {
+    memo.ends.clear();
+    memo.endTables = endTables;
+  }
+  if (!memo.made || memo.pathTables != pathTables) {
+    memo.paths.clear();
+    memo.pathWords.clear();
+    memo.pathTables = pathTables;
+  }
+  memo.made = true;
+  return memo;
+}
+
+// ResolveEndStation, worked out once per station.
+std::optional<SuburbanEnd> KnownEndStation(LineCode line, KmTenths position, std::string* why) {
+  const std::uint64_t key =
+      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(line)) << 32) | static_cast<std::uint32_t>(position);
+  {
+    SearchMemo& memo = Memo();
+    if (const auto it = memo.ends.find(key); it != memo.ends.end()) return it->second;
+  }
+  std::optional<SuburbanEnd> e = ResolveEndStation(line, position, why);
+  if (e) {
+    SearchMemo& memo = Memo();  // the tables as they are after the lookup
+    if (memo.ends.size() >= kMaxKnownEnds) memo.ends.clear();
+    memo.ends.emplace(key, *e);
+  }
+  return e;
+}
+
+// The path of pair (a, ...) that `k` keeps.
+SuburbanPath PathFromWords(const KnownPath& k, ConnectingStationCode a, const std::vector<std::int16_t>& words) {
+  SuburbanPath p;
+  if (!k.exists) return p;
+  p.exists = true;
+  const std::size_t n = k.segments;
+  p.nodes.reserve(n + 1);
+  p.lines.reserve(n);
+  p.classes.reserve(n);
+  p.segmentOperating.reserve(n);
+  p.segmentConverted.reserve(n);
+  p.nodes.push_back(a);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int16_t* w = &words[k.first + i * kPathWordsPerSegment];
+    p.nodes.push_back(w[0]);
+    p.lines.push_back(w[1]);
+    p.classes.push_back(w[2]);
+    p.segmentOperating.push_back(w[3]);
+    p.segmentConverted.push_back(w[4]);
+    p.operatingKm += w[3];
+    p.convertedKm += w[4];
+  }
+  return p;
+}
+
+bool SamePath(const SuburbanPath& x, const SuburbanPath& y) {
+  return x.exists == y.exists && x.nodes == y.nodes && x.lines == y.lines && x.classes == y.classes &&
+         x.segmentOperating == y.segmentOperating && x.segmentConverted == y.segmentConverted &&
+         x.operatingKm == y.operatingKm && x.convertedKm == y.convertedKm;
+}
+
+// Keeps path p of pair (a, ...) under `key`, when its words give it back
+// exactly.
+void KeepPath(SearchMemo& memo, std::uint32_t key, ConnectingStationCode a, const SuburbanPath& p) {
+  const std::size_t n = p.lines.size();
+  if (memo.paths.size() >= kMaxKnownPaths) {
+    memo.paths.clear();
+    memo.pathWords.clear();
+  }
+  const std::size_t first = memo.pathWords.size();
+  if (first + n * kPathWordsPerSegment > UINT32_MAX) return;
+  KnownPath k{static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(n), p.exists};
+  if (p.exists) {
+    if (p.nodes.size() != n + 1 || p.classes.size() != n || p.segmentOperating.size() != n ||
+        p.segmentConverted.size() != n)
+      return;
+    for (std::size_t i = 0; i < n; ++i) {
+      for (const long long v : {static_cast<long long>(p.nodes[i + 1]), static_cast<long long>(p.lines[i]),
+                                static_cast<long long>(p.classes[i]), static_cast<long long>(p.segmentOperating[i]),
+                                static_cast<long long>(p.segmentConverted[i])})
+        memo.pathWords.push_back(static_cast<std::int16_t>(v));
+    }
+  }
+  if (!SamePath(PathFromWords(k, a, memo.pathWords), p)) {
+    memo.pathWords.resize(first);
+    return;
+  }
+  memo.paths.emplace(key, k);
+}
+
+// ShortestPath, worked out once per pair of connecting stations.
+DataResult<SuburbanPath> KnownShortestPath(ConnectingStationCode a, ConnectingStationCode b, int s) {
+  if (a < 0 || a > kMaxConnectingStation || b < 0 || b > kMaxConnectingStation || s < 0 || s > kSuburbanAreaCount)
+    return ShortestPath(a, b, s);
+  const auto key = static_cast<std::uint32_t>((s * kStationTableSize + a) * kStationTableSize + b);
+  {
+    SearchMemo& memo = Memo();
+    if (const auto it = memo.paths.find(key); it != memo.paths.end()) {
+      DataResult<SuburbanPath> out;
+      out.value = PathFromWords(it->second, a, memo.pathWords);
+      return out;
+    }
+  }
+  DataResult<SuburbanPath> p = ShortestPath(a, b, s);
+  // Kept with the file as it is after the search (it is read on first use).
+  if (p.ok()) KeepPath(Memo(), key, a, p.value);
+  return p;
+}
+
 // The path with the two bracket distances added.
 SuburbanPath WithEnds(SuburbanPath p, const KmPair& d, const KmPair& a) {
   p.operatingKm += d.operating + a.operating;
@@ -345,13 +491,7 @@ int SectionOfPoint(LineCode line, KmTenths p) {
   return 0;
 }
 
-int NodeOfStation(ConnectingStationCode cs) {
-  if (cs <= 0) return 0;
-  for (const SuburbanNode& n : SuburbanNodes()) {
-    if (n.station == cs) return n.node;
-  }
-  return 0;
-}
+int NodeOfStation(ConnectingStationCode cs) { return SuburbanNodeOfStation(cs); }
 
 bool WithinOneSection(const RouteRecord& route, bool* excluded) {
   if (excluded) *excluded = false;
@@ -471,12 +611,12 @@ ShortestRouteResult FindShortestRoute(LineCode depLine, KmTenths depPos, LineCod
   State().found = {};
 
   std::string why;
-  const std::optional<SuburbanEnd> depEnd = ResolveEndStation(depLine, depPos, &why);
+  const std::optional<SuburbanEnd> depEnd = KnownEndStation(depLine, depPos, &why);
   if (!depEnd) {
     Refuse(result, why);
     return result;
   }
-  const std::optional<SuburbanEnd> arrEnd = ResolveEndStation(arrLine, arrPos, &why);
+  const std::optional<SuburbanEnd> arrEnd = KnownEndStation(arrLine, arrPos, &why);
   if (!arrEnd) {
     Refuse(result, why);
     return result;
@@ -513,7 +653,7 @@ ShortestRouteResult FindShortestRoute(LineCode depLine, KmTenths depPos, LineCod
                                        dep.low != dep.high && arr.low != arr.high};
   for (std::size_t k = 0; k < 4; ++k) {
     if (!allowed[k]) continue;
-    DataResult<SuburbanPath> p = ShortestPath(pairs[k].first, pairs[k].second, s);
+    DataResult<SuburbanPath> p = KnownShortestPath(pairs[k].first, pairs[k].second, s);
     if (!p.ok()) {
       std::string text = p.status.text;
       if (!p.status.detail.empty()) text += (text.empty() ? "" : " ") + p.status.detail;
