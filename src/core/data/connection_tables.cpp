@@ -147,6 +147,13 @@ DataStatus LoadLineJunctionTable() {
 std::span<const ConnectionRecord> ConnectionKmTable() { return State().records; }
 int ConnectionRecordCount() { return Count(); }
 
+std::span<const ConnectionRecord> LineConnectionRecords(LineCode lineCode) {
+  const auto slots = LineSlots(lineCode);
+  if (!slots) return {};
+  return std::span<const ConnectionRecord>(State().records)
+      .subspan(static_cast<std::size_t>(slots->first), static_cast<std::size_t>(slots->second - slots->first + 1));
+}
+
 int FindConnectionRecord(LineCode lineCode, ConnectingStationCode stationCode) {
   if (lineCode > kMaxLine || stationCode > kMaxConnectingStation) std::exit(0);
   return Narrow(lineCode, stationCode);

@@ -65,6 +65,9 @@ DataStatus LoadLineJunctionTable();
 
 // Slots 1..N of the connection kilometre table (slot 0 is an empty record).
 std::span<const ConnectionRecord> ConnectionKmTable();
+// The records of one line, in table order (ascending connecting-station
+// code); empty for a line without any or a code out of range.
+std::span<const ConnectionRecord> LineConnectionRecords(LineCode lineCode);
 int ConnectionRecordCount();  // N
 
 // The first slot 1..N whose (line, station) is not less than the key; N

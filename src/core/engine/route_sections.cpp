@@ -137,25 +137,21 @@ bool RowsFromSections(std::span<const SegmentEntry> sections, int count, std::sp
 DataStatus AppendLineSections(LineCode line, ConnectingStationCode from, ConnectingStationCode to) {
   if (!HasConnection(line, from)) return NotOnLine(line, from);
   if (!HasConnection(line, to)) return NotOnLine(line, to);
-  // The line's connecting stations in table order (ascending code), p[1..n].
-  std::vector<int> p{0};
-  for (int slot = FindConnectionRecord(line, 0); slot <= ConnectionRecordCount(); ++slot) {
-    const ConnectionRecord rec = ReadConnectionRecord(slot);
-    if (rec.lineCode != line) break;
-    p.push_back(rec.stationCode);
-  }
+  // The line's connecting stations in table order (ascending code), p(1..n).
+  const std::span<const ConnectionRecord> recs = LineConnectionRecords(line);
+  const auto p = [&recs](int k) -> int { return recs[static_cast<std::size_t>(k) - 1].stationCode; };
   const int lo = std::min(from, to), hi = std::max(from, to);
-  int i = static_cast<int>(p.size()) - 1;
-  while (i > 1 && p[static_cast<std::size_t>(i)] > hi) --i;
+  int i = static_cast<int>(recs.size());
+  while (i > 1 && p(i) > hi) --i;
   int j = i;
-  while (j > 1 && p[static_cast<std::size_t>(j)] > lo) --j;
+  while (j > 1 && p(j) > lo) --j;
   RouteRecord& r = CurrentRoute();
   if (from > to) {
     for (int k = i; k >= j + 1; --k)
-      if (!PushSection(r, line, p[static_cast<std::size_t>(k)], p[static_cast<std::size_t>(k) - 1])) return SectionsFull();
+      if (!PushSection(r, line, p(k), p(k - 1))) return SectionsFull();
   } else {
     for (int k = j; k <= i - 1; ++k)
-      if (!PushSection(r, line, p[static_cast<std::size_t>(k)], p[static_cast<std::size_t>(k) + 1])) return SectionsFull();
+      if (!PushSection(r, line, p(k), p(k + 1))) return SectionsFull();
   }
   return DataOk();
 }
