@@ -30,12 +30,6 @@ bool SameStations(const SegmentEntry& s, ConnectingStationCode a, ConnectingStat
 
 SegmentEntry Turned(const SegmentEntry& s) { return {s.line, s.to, s.from}; }
 
-// The path reversed: last section first, each turned round.
-std::vector<SegmentEntry> Reversed(const std::vector<SegmentEntry>& path) {
-  std::vector<SegmentEntry> out;
-  for (auto it = path.rbegin(); it != path.rend(); ++it) out.push_back(Turned(*it));
-  return out;
-}
 
 // Replaces `count` sections from index `at` by `with`; false (nothing
 // changed) when that would leave the section list's capacity.
@@ -91,6 +85,13 @@ int Direction(LineCode line, ConnectingStationCode from, ConnectingStationCode t
 }
 
 }  // namespace
+
+std::vector<SegmentEntry> ReversedPath(const std::vector<SegmentEntry>& path) {
+  std::vector<SegmentEntry> out;
+  out.reserve(path.size());
+  for (auto it = path.rbegin(); it != path.rend(); ++it) out.push_back(Turned(*it));
+  return out;
+}
 
 bool& ReversalFound() {
   thread_local bool found = false;
@@ -177,7 +178,7 @@ void ShinkansenToParallel() {
       if (ok && rule.conditional) ok = ParallelTestsPass(r, rule);
       if (ok) {
         std::vector<SegmentEntry> with(rule.parallel.begin(), rule.parallel.end());
-        if (!forward) with = Reversed(with);
+        if (!forward) with = ReversedPath(with);
         if (ReplaceSections(i, count, with))
           i += static_cast<int>(with.size()) - 1;
         else
@@ -307,7 +308,7 @@ void AlternativePaths() {
     bool reversed = false;
     int k = FindPath(r, rule.p);
     if (k == 0) {
-      k = FindPath(r, Reversed(rule.p));
+      k = FindPath(r, rule.pReversed);
       reversed = true;
     }
     if (k == 0) continue;
@@ -320,7 +321,7 @@ void AlternativePaths() {
     for (const PathLeg& l : rule.pLegs) ok = Check_SD(l.line, l.from, false, l.to) && ok;
     for (const PathLeg& l : rule.qLegs) ok = Check_SD(l.line, l.from, true, l.to) && ok;
     if (!ok) continue;
-    if (ReplaceSections(k, n, reversed ? Reversed(rule.q) : rule.q)) {
+    if (ReplaceSections(k, n, reversed ? rule.qReversed : rule.q)) {
       changed = true;
       if (rule.flag != 0) SetSectionFlag(rule.flag);
     }
@@ -382,7 +383,7 @@ bool TokyoGreatLoop() {
           ok = false;
         } else {
           std::vector<SegmentEntry> with(found->legs.begin(), found->legs.end());
-          changed = ReplaceSections(first, last - first + 1, turned ? Reversed(with) : with);
+          changed = ReplaceSections(first, last - first + 1, turned ? ReversedPath(with) : with);
         }
       }
     }

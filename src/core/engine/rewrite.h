@@ -94,6 +94,9 @@ struct ParallelRule {
 // A path `p` that the route may take, charged along `q`. The rule is not
 // applied when the section before `p` (after it, when found reversed) is on
 // `exceptLine` coming from (going to) `exceptStation`.
+// A path reversed: last section first, each turned round.
+std::vector<SegmentEntry> ReversedPath(const std::vector<SegmentEntry>& path);
+
 struct AlternativePathName {
   std::vector<LegName> p;
   std::vector<LegName> q;
@@ -105,6 +108,8 @@ struct AlternativePathName {
 struct AlternativePath {
   std::vector<SegmentEntry> p;  // neighbouring sections
   std::vector<SegmentEntry> q;
+  std::vector<SegmentEntry> pReversed;  // the same paths the other way round
+  std::vector<SegmentEntry> qReversed;
   std::vector<PathLeg> pLegs;
   std::vector<PathLeg> qLegs;
   LineCode exceptLine = 0;

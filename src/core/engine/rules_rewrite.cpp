@@ -232,6 +232,8 @@ std::vector<std::string> ResolveRewriteRules() {
     if (!p || !q) continue;
     r.p = std::move(*p);
     r.q = std::move(*q);
+    r.pReversed = ReversedPath(r.p);
+    r.qReversed = ReversedPath(r.q);
     rules.alternatives.push_back(std::move(r));
   }
 
