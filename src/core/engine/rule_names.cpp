@@ -255,20 +255,21 @@ bool LineArea::Contains(LineCode line, KmTenths p) const {
 bool LineArea::Covers(LineCode line, KmTenths a, KmTenths b) const {
   const KmTenths lo = std::min(a, b);
   const KmTenths hi = std::max(a, b);
-  std::vector<std::pair<KmTenths, KmTenths>> iv;
-  for (const LineSpan& s : spans) {
-    if (s.line == 0 || s.line != line) continue;
-    if (s.whole) return true;
-    iv.emplace_back(s.lo, s.hi);
-  }
-  std::sort(iv.begin(), iv.end());
+  // From `lo`, go as far as the stretches of the line reach one after the
+  // other (each must hold the point reached so far); passes over the few
+  // stretches until none takes it further, without a sorted copy.
   KmTenths reach = lo;
   bool started = false;
-  for (const auto& [l, h] : iv) {
-    if (l > reach) break;
-    if (h >= reach) {
-      reach = h;
-      started = true;
+  for (bool progress = true; progress;) {
+    progress = false;
+    for (const LineSpan& s : spans) {
+      if (s.line == 0 || s.line != line) continue;
+      if (s.whole) return true;
+      if (s.lo <= reach && s.hi >= reach && (!started || s.hi > reach)) {
+        reach = s.hi;
+        started = true;
+        progress = true;
+      }
     }
   }
   return started && reach >= hi;
