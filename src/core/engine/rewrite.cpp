@@ -177,8 +177,7 @@ void ShinkansenToParallel() {
       }
       if (ok && rule.conditional) ok = ParallelTestsPass(r, rule);
       if (ok) {
-        std::vector<SegmentEntry> with(rule.parallel.begin(), rule.parallel.end());
-        if (!forward) with = ReversedPath(with);
+        const std::vector<SegmentEntry>& with = forward ? rule.sections : rule.sectionsReversed;
         if (ReplaceSections(i, count, with))
           i += static_cast<int>(with.size()) - 1;
         else

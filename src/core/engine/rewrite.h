@@ -82,6 +82,9 @@ struct ParallelRule {
   ConnectingStationCode m = 0;
   ConnectingStationCode b = 0;
   std::vector<PathLeg> parallel;
+  // The parallel line's path as sections, from a to b and from b to a.
+  std::vector<SegmentEntry> sections;
+  std::vector<SegmentEntry> sectionsReversed;
   bool conditional = false;
   int flag = 0;
   bool flagAlways = false;

@@ -212,6 +212,8 @@ std::vector<std::string> ResolveRewriteRules() {
       const auto pb = ConnectingStationPosition(r.shinkansen, r.b);
       if (pa && pb) r.notInside.push_back({r.shinkansen, false, std::min(*pa, *pb), std::max(*pa, *pb)});
     }
+    r.sections.assign(r.parallel.begin(), r.parallel.end());
+    r.sectionsReversed = ReversedPath(r.sections);
     rules.parallel.push_back(std::move(r));
   }
 
