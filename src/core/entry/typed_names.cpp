@@ -89,67 +89,58 @@ const Index& Refreshed(Index& index, Fill fill) {
   return index;
 }
 
-// The station rows of the master by displayed name and by the name
-// without its line mark: (name, row), sorted.
-struct StationNameIndex {
+// Names with a number each (a master row, a connecting-station code), by
+// displayed name and by the name without its line mark: (name, number),
+// sorted, numbers ascending under one name.
+struct NameAndBaseIndex {
   std::uint64_t generation = 0;
   bool made = false;
   std::vector<std::pair<std::string_view, int>> byName;
   std::vector<std::pair<std::string_view, int>> byBaseName;
+
+  void Add(std::string_view name, int number) {
+    byName.emplace_back(name, number);
+    byBaseName.emplace_back(NameWithoutLineMark(name), number);
+  }
+  void Sort() {
+    std::sort(byName.begin(), byName.end());
+    std::sort(byBaseName.begin(), byBaseName.end());
+  }
 };
 
-const StationNameIndex& NameIndex() {
-  thread_local StationNameIndex index;
-  return Refreshed(index, [](StationNameIndex& i) {
+// The numbers of `entries` under `name`, ascending.
+std::vector<int> NumbersUnder(const std::vector<std::pair<std::string_view, int>>& entries, std::string_view name) {
+  std::vector<int> numbers;
+  auto it = std::lower_bound(entries.begin(), entries.end(), std::pair<std::string_view, int>(name, 0));
+  for (; it != entries.end() && it->first == name; ++it) numbers.push_back(it->second);
+  return numbers;
+}
+
+// The station rows of the master.
+const NameAndBaseIndex& NameIndex() {
+  thread_local NameAndBaseIndex index;
+  return Refreshed(index, [](NameAndBaseIndex& i) {
     const int rows = MasterRowCount(MasterSource::kStationMaster);
-    for (int row = kFirstStationRow; row < rows; ++row) {
-      const std::string_view name = NameCell(row);
-      i.byName.emplace_back(name, row);
-      i.byBaseName.emplace_back(NameWithoutLineMark(name), row);
-    }
-    std::sort(i.byName.begin(), i.byName.end());
-    std::sort(i.byBaseName.begin(), i.byBaseName.end());
+    for (int row = kFirstStationRow; row < rows; ++row) i.Add(NameCell(row), row);
+    i.Sort();
   });
 }
 
-// The connecting stations by name and by the name without its line mark:
-// (name, code), sorted (codes ascending under one name).
-struct ConnectingNameIndex {
-  std::uint64_t generation = 0;
-  bool made = false;
-  std::vector<std::pair<std::string_view, ConnectingStationCode>> byName;
-  std::vector<std::pair<std::string_view, ConnectingStationCode>> byBaseName;
-};
-
-const ConnectingNameIndex& ConnectingIndex() {
-  thread_local ConnectingNameIndex index;
-  return Refreshed(index, [](ConnectingNameIndex& i) {
+// The connecting stations by code.
+const NameAndBaseIndex& ConnectingIndex() {
+  thread_local NameAndBaseIndex index;
+  return Refreshed(index, [](NameAndBaseIndex& i) {
     const auto& names = ConnectingStationNames();
-    for (ConnectingStationCode c = 1; c <= kMaxConnectingStation; ++c) {
-      const std::string_view name = names[At(c)];
-      if (name.empty()) continue;
-      i.byName.emplace_back(name, c);
-      i.byBaseName.emplace_back(NameWithoutLineMark(name), c);
-    }
-    std::sort(i.byName.begin(), i.byName.end());
-    std::sort(i.byBaseName.begin(), i.byBaseName.end());
+    for (ConnectingStationCode c = 1; c <= kMaxConnectingStation; ++c)
+      if (!names[At(c)].empty()) i.Add(names[At(c)], c);
+    i.Sort();
   });
 }
 
-// The codes under `name` in `index`, ascending.
-std::vector<ConnectingStationCode> IndexedConnectingStations(
-    const std::vector<std::pair<std::string_view, ConnectingStationCode>>& index, std::string_view name) {
-  std::vector<ConnectingStationCode> codes;
-  auto it = std::lower_bound(index.begin(), index.end(), std::pair<std::string_view, ConnectingStationCode>(name, 0));
-  for (; it != index.end() && it->first == name; ++it) codes.push_back(it->second);
-  return codes;
-}
-
-// The rows of `index` under `name`, grouped as ScanStations groups them.
-StationNameMatch IndexedStations(const std::vector<std::pair<std::string_view, int>>& index, std::string_view name) {
+// The rows of `entries` under `name`, grouped as ScanStations groups them.
+StationNameMatch IndexedStations(const std::vector<std::pair<std::string_view, int>>& entries, std::string_view name) {
   Grouper g;
-  auto it = std::lower_bound(index.begin(), index.end(), std::pair<std::string_view, int>(name, 0));
-  for (; it != index.end() && it->first == name; ++it) g.Add(it->second);
+  for (int row : NumbersUnder(entries, name)) g.Add(row);
   return g.Take();
 }
 
@@ -410,8 +401,8 @@ std::vector<ConnectingStationCode> ConnectingStationsForText(std::string_view te
     for (ConnectingStationCode c = 1; c <= kMaxConnectingStation; ++c)
       if (!names[At(c)].empty() && match(names[At(c)])) codes.push_back(c);
   };
-  codes = IndexedConnectingStations(ConnectingIndex().byName, t);
-  if (codes.empty()) codes = IndexedConnectingStations(ConnectingIndex().byBaseName, t);
+  codes = NumbersUnder(ConnectingIndex().byName, t);
+  if (codes.empty()) codes = NumbersUnder(ConnectingIndex().byBaseName, t);
   if (codes.empty() && !HasLatinLetter(t)) {
     const std::string folded = FoldedName(t);
     scanNames([&](std::string_view n) {
