@@ -342,22 +342,24 @@ void MainFare(const RouteRecord& r, datamixhoi& d, std::int32_t total, std::int3
     return;
   }
   const std::int32_t fare = byOwn ? own : ordinary;
-  // The Rule 114 estimate at a fixed distance: by the own table of a
-  // journey wholly on the company, else `builtIn`. Nothing when the own
-  // table has no band there.
-  auto estimate = [&](std::int32_t km, auto builtIn) -> std::optional<TariffBand> {
-    if (!byOwn) return TariffBand{TariffTable::kTrunk, km, km, 10 * builtIn(), 0, false, 0};
-    return OwnTableBand(ActiveTariff(), DecodeFareKind(kind).base == kFareBaseLocal ? TariffTable::kLocal
-                                                                                   : TariffTable::kTrunk,
-                        km);
+  // The Rule 114 estimate at a fixed distance (10-yen units): from the own
+  // table of a journey wholly on the company (nothing when the table has
+  // no band there), else the built-in fare `builtIn` gives.
+  std::optional<TariffBand> ownBand;
+  auto estimate = [&](std::int32_t km, auto builtIn) -> std::optional<std::int32_t> {
+    if (!byOwn) return builtIn();
+    ownBand = OwnTableBand(ActiveTariff(),
+                           DecodeFareKind(kind).base == kFareBaseLocal ? TariffTable::kLocal : TariffTable::kTrunk, km);
+    if (!ownBand) return std::nullopt;
+    return ownBand->ticketYen / 10;
   };
-  auto take = [&](const TariffBand& band) {
-    d.jrFare += band.ticketYen / 10;
+  auto take = [&](std::int32_t estimated) {
+    d.jrFare += estimated;
     d.ruleFlags[1] = 1;
-    if (byOwn) {
-      d.ownIcYen = band.icYen;
-      d.ownRowDerived = band.derived ? 1 : 0;
-      d.ownRowSecondCandidate = band.altYen > 0 ? 1 : 0;
+    if (ownBand) {
+      d.ownIcYen = ownBand->icYen;
+      d.ownRowDerived = ownBand->derived ? 1 : 0;
+      d.ownRowSecondCandidate = ownBand->altYen > 0 ? 1 : 0;
     }
   };
   const bool candidate = (z.depZone == 0 && z.depMember != 0) || (z.arrZone == 0 && z.arrMember != 0);
@@ -366,9 +368,9 @@ void MainFare(const RouteRecord& r, datamixhoi& d, std::int32_t total, std::int3
                     (ttlkk > kRule114KyushuLimit && z.kyushuKmAtZone < r.kk[kCompanyKyushu]))) {
     const double kyushu = ttlkk == r.kk[kCompanyKyushu] ? static_cast<double>(kRule114LongKm)
                                                          : Km(z.kyushuKmAtZone);
-    const std::optional<TariffBand> at200 = estimate(
+    const std::optional<std::int32_t> at200 = estimate(
         kRule114LongKm, [&] { return JRFare(kind, kRule114LongKm, hokkaido, 0.0, kyushu, 0.0, kyushu); });
-    if (at200 && at200->ticketYen / 10 < fare)
+    if (at200 && *at200 < fare)
       take(*at200);
     else
       d.jrFare += fare;
@@ -377,7 +379,8 @@ void MainFare(const RouteRecord& r, datamixhoi& d, std::int32_t total, std::int3
   const bool oneYamanote = (z.depMember == z.yamanoteZone && z.arrMember == 0) ||
                            (z.arrMember == z.yamanoteZone && z.depMember == 0);
   if (candidate && ttlkk > kRule114ShortLimit && z.yamanoteZone != 0 && oneYamanote) {
-    if (const std::optional<TariffBand> at100 = estimate(kRule114ShortKm, [&] { return JRFare(kind, kRule114ShortKm); })) {
+    if (const std::optional<std::int32_t> at100 =
+            estimate(kRule114ShortKm, [&] { return JRFare(kind, kRule114ShortKm); })) {
       take(*at100);
       return;
     }

@@ -170,7 +170,7 @@ ConnectingStationCode ConnectingStationByName(LineCode line, std::string_view st
 }
 
 std::optional<KmTenths> ConnectingStationPosition(LineCode line, ConnectingStationCode cs) {
-  // The table is sorted by (line, station): one binary search.
+  // One look in the table indexed by line and station.
   if (const std::optional<KmPair> p = TryCStoKm(line, cs)) return p->operating;
   return std::nullopt;
 }
