@@ -10,6 +10,7 @@
 #include "engine/calc_fare.h"
 #include "engine/city_zones.h"
 #include "engine/fare_lines.h"
+#include "engine/rules_assembly.h"
 #include "entry/complete_route.h"
 #include "engine_route_by_name.h"
 #include "memory/memory_calc.h"
@@ -358,6 +359,26 @@ TEST_F(MemoryRealDataTest, TwoJourneysAcrossACompanyBoundaryPricedAsOne) {
   const ChainOutcome tokai = ChainSlots({3, 4});
   EXPECT_TRUE(Has(tokai.lines, "普通片道運賃　　　　　：大人  3410円  小児  1700円  学割  2720円"));
   EXPECT_TRUE(Has(tokai.lines, "普通往復運賃　　　　　：大人  6820円  小児  3400円  学割  5440円"));
+}
+
+// From 2026-03-14 a chain is priced by the tariff in force as one journey:
+// 東京–熱海 and 熱海–静岡 cost what 東京→静岡 costs (the built-in 3,410 for
+// 180.2 km plus ＪＲ東日本's addition for its 104.6 km), and no round-trip
+// ticket is sold.
+TEST_F(MemoryRealDataTest, AChainIsPricedByTheTariffInForce) {
+  const DayNumber saved = PricingDay();
+  ASSERT_TRUE(SetPricingDay(20260401));
+  ASSERT_TRUE(Price({"東京", {{"東海道線", ""}}, "静岡"}));
+  const std::int32_t direct = CurrentResult().fareTable[1][1];
+  ASSERT_TRUE(Store(1, kTokyoAtami));
+  ASSERT_TRUE(Store(2, kAtamiShizuoka));
+  const ChainOutcome out = ChainSlots({1, 2});
+  SetPricingDay(saved);
+  ASSERT_EQ(out.status, ChainOutcome::Status::kPriced) << ReportText(out.lines);
+  EXPECT_EQ(direct, 3410 + 110);
+  EXPECT_EQ(out.chain.result.fareTable[1][1], direct);
+  EXPECT_TRUE(Has(out.lines, "普通片道運賃　　　　　：大人  3520円  小児  1760円  学割  2810円")) << ReportText(out.lines);
+  EXPECT_EQ(out.chain.result.fareLineFlags[2], 0) << ReportText(out.lines);
 }
 
 TEST_F(MemoryRealDataTest, KindsThatDifferBetweenJourneys) {

@@ -87,12 +87,7 @@ bool RouteInArea(const RouteRecord& r, const BarrierFreeArea& area) {
   return true;
 }
 
-// The operating and fare-calculation kilometres of the route on the
-// stretches a company owns.
-struct CompanyShare {
-  KmTenths operating = 0;
-  KmTenths fare = 0;
-};
+}  // namespace
 
 CompanyShare ShareOfCompany(const RouteRecord& r, int company) {
   CompanyShare share;
@@ -118,6 +113,8 @@ CompanyShare ShareOfCompany(const RouteRecord& r, int company) {
   }
   return share;
 }
+
+namespace {
 
 int IcAreaOfPoint(LineCode line, KmTenths p) {
   for (const ResolvedIcStretch& s : ResolvedAssemblyRules().icStretches) {
@@ -153,24 +150,26 @@ bool ReductionApplies(const RouteRecord& r, const ResolvedThirdSectorReduction& 
 
 double Km(KmTenths tenths) { return static_cast<double>(RoundUpKm(tenths)); }
 
-// The fare of a journey under a tariff with a company's own tables: wholly
-// on the company, its own 幹線 or 地方交通線 table on the kilometres priced;
-// into other companies, the built-in fare of the whole journey (`builtIn`,
-// with the other companies' additions) plus the company's addition for its
-// kilometres (運賃計算キロ on the 幹線 addition, 営業キロ on the 地方交通線
-// one for a journey wholly on local lines). Nothing when the tariff has no
-// own tables, the journey does not touch the company or a table ends.
+// OwnTariffFareOfShare for a route: the company's share by its rows.
 bool OwnTariffFare(const RouteRecord& r, datamixhoi& d, std::int32_t totalKm, std::int32_t builtIn,
                    std::int32_t& fare) {
   const TariffInForce& t = ActiveTariff();
   if (t.ownCompany <= 0 || t.ownCompany >= kCompanyCount) return false;
-  const CompanyShare own = ShareOfCompany(r, t.ownCompany);
+  return OwnTariffFareOfShare(ShareOfCompany(r, t.ownCompany), r.ek[0], d, totalKm, builtIn, fare);
+}
+
+}  // namespace
+
+bool OwnTariffFareOfShare(const CompanyShare& own, KmTenths jrKm, datamixhoi& d, std::int32_t totalKm,
+                          std::int32_t builtIn, std::int32_t& fare) {
+  const TariffInForce& t = ActiveTariff();
+  if (t.ownCompany <= 0 || t.ownCompany >= kCompanyCount) return false;
   if (own.operating <= 0) return false;
   const FareKindParts kind = DecodeFareKind(d.fareKind);
   if (kind.base < kFareBaseYamanote || kind.base > kFareBaseLocal) return false;
   const bool local = kind.base == kFareBaseLocal;
   // The JR kilometres leave out third-sector and BRT lines, priced apart.
-  const bool whole = own.operating >= r.ek[0];
+  const bool whole = own.operating >= jrKm;
   std::optional<TariffBand> band;
   if (whole) {
     band = OwnTableBand(t, local ? TariffTable::kLocal : TariffTable::kTrunk, totalKm);
@@ -186,8 +185,6 @@ bool OwnTariffFare(const RouteRecord& r, datamixhoi& d, std::int32_t totalKm, st
   d.ownRowSecondCandidate = band->altYen > 0 ? 1 : 0;
   return true;
 }
-
-}  // namespace
 
 namespace {
 

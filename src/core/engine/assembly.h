@@ -52,6 +52,25 @@ struct ZoneContext {
 void BrtFares(const RouteRecord& route, datamixhoi& result);
 // A route that joins a BRT line to the railway in the listed sections.
 bool BrtDiscountEligible(const RouteRecord& route, const datamixhoi& result);
+// The operating and fare-calculation kilometres of a route on the
+// stretches a company owns (by the rows as entered).
+struct CompanyShare {
+  KmTenths operating = 0;
+  KmTenths fare = 0;
+};
+CompanyShare ShareOfCompany(const RouteRecord& route, int company);
+// The fare (10-yen units) of a journey under a tariff with a company's own
+// tables, from the company's share of it and the journey's JR kilometres
+// `jrKm`: wholly on the company, its own 幹線 or 地方交通線 table on
+// `totalKm`; into other companies, the built-in fare of the whole journey
+// (`builtIn`, with the other companies' additions) plus the company's
+// addition for its kilometres (運賃計算キロ on the 幹線 addition, 営業キロ on
+// the 地方交通線 one for a journey wholly on local lines). Sets the own-
+// table fields of `result`. False when the tariff has no own tables, the
+// journey does not touch the company or a table ends.
+bool OwnTariffFareOfShare(const CompanyShare& own, KmTenths jrKm, datamixhoi& result, std::int32_t totalKm,
+                          std::int32_t builtIn, std::int32_t& fare);
+
 // Fares of third-sector companies on the middle rows of the route.
 void ThirdSectorFares(const RouteRecord& route, datamixhoi& result);
 // The fixed additions of a route into `additions` [1..4]; returns their sum.

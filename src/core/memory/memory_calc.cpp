@@ -5,12 +5,14 @@
 #include <optional>
 #include <utility>
 
+#include "engine/assembly.h"
 #include "engine/fare_lines.h"
 #include "engine/route_sections.h"
 #include "engine/rule_names.h"
 #include "entry/report.h"
 #include "fare/fare_kind_util.h"
 #include "fare/jr_fare.h"
+#include "fare/tariff.h"
 
 namespace tavo {
 
@@ -220,6 +222,11 @@ bool ChainAdd(Chain& c, const RouteRecord& a, const datamixhoi& r) {
   if (single) k += kFareKindSingleCompany;
   c.kind = k;
   for (int i = 1; i <= 4; ++i) c.additions += r.additions[At(i)];
+  if (const int own = ActiveTariff().ownCompany; own > 0 && own < kCompanyCount) {
+    const CompanyShare share = ShareOfCompany(a, own);
+    c.ownOperating += share.operating;
+    c.ownFare += share.fare;
+  }
   ++c.journeys;
   return true;
 }
@@ -267,6 +274,13 @@ ChainOutcome ChainSlots(const std::vector<int>& slots) {
                     whole(total.ek[kCompanyKyushu]));
   const std::int64_t studentKm = c.ek[0] + c.ek[kCompanyBrt];
   datamixhoi& d = c.result;
+  d.fareKind = c.kind;
+  // Under a tariff with a company's own tables the chain is priced by them
+  // as one journey (FitsKm above keeps the shares in range).
+  if (std::int32_t own = 0;
+      out.fare >= 0 && OwnTariffFareOfShare({static_cast<KmTenths>(c.ownOperating), static_cast<KmTenths>(c.ownFare)},
+                                            total.ek[0], d, RoundUpKm(km[0]), out.fare, own))
+    out.fare = own;
   const std::int64_t jr = static_cast<std::int64_t>(out.fare) + c.additions;
   if (out.fare < 0 || jr > kInt32Max) {
     out.fare = kNoFare;
@@ -274,9 +288,9 @@ ChainOutcome ChainSlots(const std::vector<int>& slots) {
     return out;
   }
   d.jrFare = static_cast<std::int32_t>(jr);
-  d.fareKind = c.kind;
-  d.ruleFlags[4] = 1;
-  d.ruleFlags[5] = studentKm > kDiscountOverKm ? 1 : 0;
+  // No round-trip ticket under a tariff without them.
+  d.ruleFlags[4] = ActiveTariff().roundTrip ? 1 : 0;
+  d.ruleFlags[5] = d.ruleFlags[4] && studentKm > kDiscountOverKm ? 1 : 0;
   d.ruleFlags[6] = studentKm > kStudentOverKm ? 1 : 0;
   if (!BuildFareLines(d)) {
     out.lines.emplace_back(kChainNoFareLine);

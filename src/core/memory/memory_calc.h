@@ -39,6 +39,9 @@ struct Chain {
   std::array<std::int64_t, kCompanyCount> ek{};  // operating km per company, [0] = JR total
   std::array<std::int64_t, kCompanyCount> kk{};  // fare-calculation km
   std::int64_t additions = 0;                    // fixed additions, 10-yen units
+  // The kilometres on the company whose own tables the tariff in force has.
+  std::int64_t ownOperating = 0;
+  std::int64_t ownFare = 0;
   datamixhoi result;  // other-company fares, BRT fares and section count so far
 };
 
