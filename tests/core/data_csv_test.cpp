@@ -46,6 +46,30 @@ TEST(CsvDocument, LoadFile) {
   EXPECT_FALSE(LoadCsvFile(dir.file("missing.csv")));
 }
 
+TEST(CsvDocument, ReadWholeFileStopsAtItsLimit) {
+  test::TempDir dir;
+  test::WriteText(dir.file("x.csv"), "0123456789");
+  EXPECT_EQ(ReadWholeFile(dir.file("x.csv"), 10), "0123456789");
+  EXPECT_FALSE(ReadWholeFile(dir.file("x.csv"), 9));  // one byte too many
+  EXPECT_EQ(ReadWholeFile(dir.file("x.csv")), "0123456789");
+}
+
+// The bytes the manifest check read are handed to the loaders of the same
+// load: a file is taken from them once, then read from disk again, and a
+// held file larger than the reader's limit is refused like one on disk.
+TEST(CsvDocument, PrereadBytesAreTakenOnce) {
+  test::TempDir dir;
+  test::WriteText(dir.file("x.csv"), "disk\n");
+  test::WriteText(dir.file("y.csv"), "disk y\n");
+  {
+    const PrereadFiles held({{dir.file("x.csv"), "held\n"}, {dir.file("y.csv"), "held y, longer\n"}});
+    EXPECT_EQ(LoadCsvFile(dir.file("x.csv"))->Cell(0, 0), "held");
+    EXPECT_EQ(LoadCsvFile(dir.file("x.csv"))->Cell(0, 0), "disk");
+    EXPECT_FALSE(ReadWholeFile(dir.file("y.csv"), 8));
+  }
+  EXPECT_EQ(ReadWholeFile(dir.file("y.csv")), "disk y\n");  // the held bytes are gone with the load
+}
+
 TEST(CsvDocument, CellIntegers) {
   const struct {
     const char* text;

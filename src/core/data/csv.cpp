@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -45,18 +46,29 @@ std::size_t RunEnd(std::string_view text, std::size_t from, bool inQuotes) {
 
 CsvDocument ParseCsv(std::string_view text) {
   CsvDocument doc;
+  if (text.size() >= std::numeric_limits<std::uint32_t>::max()) return doc;
   doc.text.reserve(text.size());
+  // Room for every cell and row at once (a comma or line end inside
+  // quotes counts too, so this is an upper bound): the offsets are not
+  // copied while they grow.
+  std::size_t separators = 0, lineEnds = 0;
+  for (const char c : text) {
+    separators += c == ',';
+    lineEnds += c == '\n';
+  }
+  doc.cellEnds.reserve(separators + lineEnds + 1);
+  doc.rowStarts.reserve(lineEnds + 1);
   std::size_t cellStart = 0;     // where the current cell's text begins
   std::size_t rowFirstCell = 0;  // the number of the current row's first cell
   bool inQuotes = false;
   bool rowStarted = false;  // something of the current row has been seen
   auto endCell = [&] {
-    doc.cellEnds.push_back(doc.text.size());
+    doc.cellEnds.push_back(static_cast<std::uint32_t>(doc.text.size()));
     cellStart = doc.text.size();
   };
   auto endRow = [&] {
     endCell();
-    doc.rowStarts.push_back(rowFirstCell);
+    doc.rowStarts.push_back(static_cast<std::uint32_t>(rowFirstCell));
     rowFirstCell = doc.cellEnds.size();
     rowStarted = false;
   };
@@ -105,22 +117,61 @@ CsvDocument ParseCsv(std::string_view text) {
   return doc;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+namespace {
+thread_local PrereadFiles* t_preread = nullptr;  // the innermost live set on this thread
+}  // namespace
+
+PrereadFiles::PrereadFiles(std::map<std::string, std::string> bytesByPath)
+    : bytes_(std::move(bytesByPath)), outer_(t_preread) {
+  t_preread = this;
+}
+
+PrereadFiles::~PrereadFiles() { t_preread = outer_; }
+
+std::optional<std::string> PrereadFiles::Take(const std::string& path) {
+  const auto it = bytes_.find(path);
+  if (it == bytes_.end()) return std::nullopt;
+  std::string bytes = std::move(it->second);
+  bytes_.erase(it);
+  return bytes;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit) {
+  if (t_preread != nullptr) {
+    if (std::optional<std::string> held = t_preread->Take(path)) {
+      if (held->size() <= limit) return held;
+      return std::nullopt;
+    }
+  }
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) return std::nullopt;
   std::string text;
   struct stat st {};
-  if (::fstat(::fileno(in), &st) == 0 && st.st_size > 0) text.resize(static_cast<std::size_t>(st.st_size));
+  // One read into a buffer of the file's size (one byte more, to see the
+  // end); a file that grows meanwhile is read on in steps.
+  if (::fstat(::fileno(in), &st) == 0 && st.st_size >= 0) {
+    if (static_cast<unsigned long long>(st.st_size) > limit) {
+      std::fclose(in);
+      return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(st.st_size) + 1);
+  }
   std::size_t used = 0;
   for (;;) {
     if (used == text.size()) text.resize(used + (1 << 16));
-    const std::size_t got = std::fread(text.data() + used, 1, text.size() - used, in);
+    const std::size_t want = std::min(text.size() - used, limit - used + 1);
+    const std::size_t got = std::fread(text.data() + used, 1, want, in);
     used += got;
-    if (got == 0) break;
+    if (got == 0 || used > limit) break;
   }
   std::fclose(in);
+  if (used > limit) return std::nullopt;
   text.resize(used);
   return text;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  return ReadWholeFile(path, std::numeric_limits<std::size_t>::max() - 1);
 }
 
 std::optional<CsvDocument> LoadCsvFile(const std::string& path) {

@@ -4,6 +4,8 @@
 // taken byte for byte.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,9 +17,10 @@ struct CsvDocument {
   // The cells' text one after the other (quotes resolved), where each cell
   // ends, and the first cell of each row: one allocation for the text
   // instead of one per cell.
+  // Offsets are 32-bit: half the memory of the data set's largest tables.
   std::string text;
-  std::vector<std::size_t> cellEnds;
-  std::vector<std::size_t> rowStarts;
+  std::vector<std::uint32_t> cellEnds;
+  std::vector<std::uint32_t> rowStarts;
 
   // Number of rows; the last line of the file counts even without a line
   // end, an empty text has no rows.
@@ -29,10 +32,34 @@ struct CsvDocument {
   int CellCount(int row) const;
 };
 
+// A text of 4 GiB or more is no CSV document of this program: it has no
+// rows.
 CsvDocument ParseCsv(std::string_view text);
 // The bytes of a file, read in one piece; nothing when it cannot be
 // opened. A read that fails on the way gives what came before.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+// The same, but nothing when the file holds more than `limit` bytes (it is
+// not read beyond that).
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit);
+
+// The bytes of files already read once in this load (the manifest check
+// reads every file of the set to check its size and CRC), by path. While
+// such an object lives, ReadWholeFile on the same thread takes a file's
+// bytes from it, once, instead of reading the file from disk again: each
+// file of the data set is read once per load.
+class PrereadFiles {
+ public:
+  explicit PrereadFiles(std::map<std::string, std::string> bytesByPath);
+  ~PrereadFiles();
+  PrereadFiles(const PrereadFiles&) = delete;
+  PrereadFiles& operator=(const PrereadFiles&) = delete;
+  // The bytes of `path` when held and not yet taken.
+  std::optional<std::string> Take(const std::string& path);
+
+ private:
+  std::map<std::string, std::string> bytes_;
+  PrereadFiles* outer_;
+};
 // Reads the whole file; nothing when it cannot be opened or read.
 std::optional<CsvDocument> LoadCsvFile(const std::string& path);
 

@@ -1,5 +1,7 @@
 #include "data/manifest.h"
 
+#include "data/csv.h"
+
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -46,19 +48,6 @@ std::string Digest(std::string_view text) {
     h *= 1099511628211ull;
   }
   return Hex(h, 16);
-}
-
-std::optional<std::string> ReadWhole(const std::string& path, std::size_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes;
-  char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > limit) return std::nullopt;
-  }
-  if (in.bad()) return std::nullopt;
-  return bytes;
 }
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
@@ -150,7 +139,7 @@ ManifestCheck CheckManifest(const std::string& directory) {
     check.status = DataFileInvalid(manifestPath, std::move(detail));
     return check;
   };
-  const std::optional<std::string> text = ReadWhole(manifestPath, kMaxManifestBytes);
+  const std::optional<std::string> text = ReadWholeFile(manifestPath, kMaxManifestBytes);
   if (!text) {
     check.status = DataFileNotReadable(manifestPath, "manifest unreadable or too large");
     return check;
@@ -208,7 +197,7 @@ ManifestCheck CheckManifest(const std::string& directory) {
 
   for (const Entry& e : entries) {
     const std::string path = directory + e.name;
-    const std::optional<std::string> bytes = ReadWhole(path, static_cast<std::size_t>(e.bytes));
+    std::optional<std::string> bytes = ReadWholeFile(path, static_cast<std::size_t>(e.bytes));
     if (!bytes) {
       std::ifstream probe(path, std::ios::binary);
       if (!probe) {
@@ -231,6 +220,7 @@ ManifestCheck CheckManifest(const std::string& directory) {
       check.status = DataFileInvalid(path, detail);
       return check;
     }
+    check.files.emplace(path, std::move(*bytes));
   }
   check.version = version;
   return check;

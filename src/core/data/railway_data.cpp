@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "data/connection_tables.h"
+#include "data/csv.h"
 #include "data/data_files.h"
 #include "data/fare_files.h"
 #include "data/line_extras.h"
@@ -54,8 +55,11 @@ DataStatus CheckCalculationFiles(bool required) {
 }  // namespace
 
 DataStatus LoadRailwayTables() {
-  const ManifestCheck manifest = CheckManifest(DataDirectory());
+  ManifestCheck manifest = CheckManifest(DataDirectory());
   if (!manifest.status) return manifest.status;
+  // Each file is read from disk once: the loaders below take the bytes
+  // the manifest check has read and checked.
+  const PrereadFiles preread(std::move(manifest.files));
   if (DataStatus s = LoadStationMaster(); !s) return s;
   if (DataStatus s = LoadConnectionKmTable(); !s) return s;
   BuildNameTables();

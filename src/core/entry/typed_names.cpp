@@ -98,6 +98,10 @@ struct NameAndBaseIndex {
   std::vector<std::pair<std::string_view, int>> byName;
   std::vector<std::pair<std::string_view, int>> byBaseName;
 
+  void Reserve(std::size_t n) {
+    byName.reserve(n);
+    byBaseName.reserve(n);
+  }
   void Add(std::string_view name, int number) {
     byName.emplace_back(name, number);
     byBaseName.emplace_back(NameWithoutLineMark(name), number);
@@ -121,6 +125,7 @@ const NameAndBaseIndex& NameIndex() {
   thread_local NameAndBaseIndex index;
   return Refreshed(index, [](NameAndBaseIndex& i) {
     const int rows = MasterRowCount(MasterSource::kStationMaster);
+    i.Reserve(static_cast<std::size_t>(std::max(rows, 0)));
     for (int row = kFirstStationRow; row < rows; ++row) i.Add(NameCell(row), row);
     i.Sort();
   });
