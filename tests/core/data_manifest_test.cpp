@@ -163,7 +163,11 @@ TEST(Manifest, WrittenAndCheckedForAnySetOfFiles) {
   EXPECT_TRUE(CheckManifest(dir.dir()).status.ok) << CheckManifest(dir.dir()).status.detail;
   WriteText(dir.file("TAVO_NEW.DAT"), "neW");  // a file no loader reads is checked all the same
   EXPECT_EQ(CheckManifest(dir.dir()).status.text, Invalid(dir.file("TAVO_NEW.DAT")));
+  // Known CRC-32 values: eight bytes at a time with 1, 3 and no bytes left.
   EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
+  EXPECT_EQ(Crc32("The quick brown fox jumps over the lazy dog"), 0x414FA339u);
+  EXPECT_EQ(Crc32("12345678"), 0x9AE0DAAFu);
+  EXPECT_EQ(Crc32(""), 0u);
 }
 
 // Manifests of almost nothing: each is refused naming the manifest, and

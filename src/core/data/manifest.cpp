@@ -18,17 +18,26 @@ constexpr std::string_view kMagic = "TAVO-MANIFEST,1";
 // A manifest larger than this is not one.
 constexpr std::size_t kMaxManifestBytes = 1 << 20;
 
-const std::array<std::uint32_t, 256>& CrcTable() {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
+// The CRC-32 (IEEE) tables for eight bytes at a time: [0] is the usual
+// byte table, [k] the effect of a byte followed by k zero bytes.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+const CrcTables& CrcTable() {
+  static const CrcTables tables = [] {
+    CrcTables t{};
     for (std::uint32_t n = 0; n < 256; ++n) {
       std::uint32_t c = n;
       for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
+      t[0][n] = c;
     }
+    for (std::size_t k = 1; k < 8; ++k)
+      for (std::size_t n = 0; n < 256; ++n) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
     return t;
   }();
-  return table;
+  return tables;
+}
+
+std::uint32_t Little32(const unsigned char* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
 }
 
 std::string Hex(std::uint64_t value, int digits) {
@@ -99,9 +108,18 @@ bool PlainFileName(std::string_view name) {
 }  // namespace
 
 std::uint32_t Crc32(std::string_view bytes) {
-  const auto& table = CrcTable();
+  const CrcTables& t = CrcTable();
   std::uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t n = bytes.size();
+  // Eight bytes per step (the data set's files are read whole at start).
+  for (; n >= 8; n -= 8, p += 8) {
+    const std::uint32_t one = Little32(p) ^ c;
+    const std::uint32_t two = Little32(p + 4);
+    c = t[7][one & 0xFF] ^ t[6][(one >> 8) & 0xFF] ^ t[5][(one >> 16) & 0xFF] ^ t[4][one >> 24] ^
+        t[3][two & 0xFF] ^ t[2][(two >> 8) & 0xFF] ^ t[1][(two >> 16) & 0xFF] ^ t[0][two >> 24];
+  }
+  for (; n > 0; --n, ++p) c = t[0][(c ^ *p) & 0xFF] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
 }
 
