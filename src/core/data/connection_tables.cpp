@@ -28,7 +28,8 @@ struct ConnectionState {
   std::array<std::pair<int, int>, kMaxLine + 1> lineSlots{};
 };
 
-ConnectionState& State() {
+// Read on every step of a calculation: kept inline.
+[[gnu::always_inline]] inline ConnectionState& State() {
   static ConnectionState state;
   return state;
 }

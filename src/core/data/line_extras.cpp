@@ -33,7 +33,8 @@ struct ExtrasState {
   std::vector<std::pair<LineCode, std::string>> sourceNames;
 };
 
-ExtrasState& State() {
+// Read on every step of a calculation: kept inline.
+[[gnu::always_inline]] inline ExtrasState& State() {
   static ExtrasState state;
   return state;
 }

@@ -23,7 +23,8 @@ struct MasterState {
   std::vector<StationIndexRecord> index{StationIndexRecord{}};  // [0] unused
 };
 
-MasterState& State() {
+// Read on every step of a calculation: kept inline.
+[[gnu::always_inline]] inline MasterState& State() {
   static MasterState state;
   return state;
 }

@@ -1,6 +1,7 @@
 #include "engine/route_fares.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstddef>
 
 namespace tavo {
@@ -32,7 +33,21 @@ DataResult<SectionFareSearch> FindSectionFare(std::span<const StationLineEntry> 
     return list.first(n);
   };
   const auto dep = used(departure), arr = used(arrival);
+  // The lines through each end: a record whose two lines are not one
+  // through each end fits no pair of end positions and is passed over.
+  const auto linesOf = [](std::span<const StationLineEntry> list) {
+    std::bitset<256> lines;
+    for (const StationLineEntry& e : list) lines.set(e.line);
+    return lines;
+  };
+  const std::bitset<256> depLines = linesOf(dep), arrLines = linesOf(arr);
+  const auto through = [](const std::bitset<256>& lines, std::int16_t line) {
+    return line >= 0 && line < 256 && lines.test(static_cast<std::size_t>(line));
+  };
   for (const SectionFareRecord& rec : records.value) {
+    if (!(through(depLines, rec.lineA) && through(arrLines, rec.lineB)) &&
+        !(through(depLines, rec.lineB) && through(arrLines, rec.lineA)))
+      continue;
     for (const StationLineEntry& r : dep) {
       for (const StationLineEntry& s : arr) {
         const auto use = MatchSectionFare(rec, {r.line, r.position}, {s.line, s.position}, firstLine, lastLine,
