@@ -563,7 +563,7 @@ void MainWindow::OpenMemoryList() {
     FocusInputArea(false);
     return;
   }
-  const MemorySlot& slot = Engine().slots[static_cast<std::size_t>(c.slot)];
+  const MemorySlot& slot = MemorySlots()[static_cast<std::size_t>(c.slot)];
   LoadRouteRecord(slot.route);
   LoadResult(slot.result);
   edit_[kDeparture]->setText(Q(CurrentRoute().ssk));

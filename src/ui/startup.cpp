@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/settings.h"
+#include "data/context.h"
 #include "data/railway_data.h"
 #include "debug_window.h"
 #include "main_window.h"
@@ -136,6 +137,12 @@ int RunTavo(int argc, char** argv) {
   QApplication::setStyle("Fusion");
   InstallFontSubstitutes();
   QApplication::setFont(ControlFont());
+
+  // The session the windows work in (settings, memory slots, history, the
+  // data set) and the context their calculations run in.
+  Workspace workspace;
+  CalcContext context(workspace);
+  const ContextScope bound(context);
 
   StartOptions options;
   options.programPath = QCoreApplication::applicationFilePath();

@@ -81,7 +81,7 @@ TEST_F(RailwayDataTest, StartUpLoadEmptiesTheMemorySlots) {
   test::WriteFixtureDataSet(dir);
   const auto fillSlots = [] {
     for (int slot = 1; slot <= kMemorySlots; ++slot) {
-      MemorySlot& m = Engine().slots[static_cast<std::size_t>(slot)];
+      MemorySlot& m = MemorySlots()[static_cast<std::size_t>(slot)];
       m.result.validityDays = 2;
       m.route.nov = 1;
     }
@@ -94,7 +94,7 @@ TEST_F(RailwayDataTest, StartUpLoadEmptiesTheMemorySlots) {
   ASSERT_TRUE(TryLoadRailwayData(dir.file("tavo")));
   for (int slot = 1; slot <= kMemorySlots; ++slot) {
     EXPECT_FALSE(SlotHoldsResult(slot)) << slot;
-    EXPECT_EQ(Engine().slots[static_cast<std::size_t>(slot)].route.nov, 0) << slot;
+    EXPECT_EQ(MemorySlots()[static_cast<std::size_t>(slot)].route.nov, 0) << slot;
   }
   ResetMemorySlots();
 }

@@ -347,7 +347,7 @@ TEST_F(AnalyseRouteTest, RouteTheTablesCannotFollowIsRefusedAndKeptAsEntered) {
   const RouteRecord entered = r;
   CurrentResult().jrFare = 1234;  // an earlier result stays as it is
   const datamixhoi earlier = CurrentResult();
-  const MemorySlot slot = Engine().slots[1];
+  const MemorySlot slot = MemorySlots()[1];
 
   const AnalysisVerdict v = AnalyseRoute();
   EXPECT_EQ(v.code, kAnalysisRefused);
@@ -361,7 +361,7 @@ TEST_F(AnalyseRouteTest, RouteTheTablesCannotFollowIsRefusedAndKeptAsEntered) {
   EXPECT_EQ(o.cell, 0);
   EXPECT_EQ(CurrentRoute(), entered);
   EXPECT_EQ(CurrentResult(), earlier);
-  EXPECT_EQ(Engine().slots[1].result, slot.result);
+  EXPECT_EQ(MemorySlots()[1].result, slot.result);
 }
 
 // ---- the calculation driver ---------------------------------------------------------------

@@ -283,8 +283,8 @@ class MemoryRealDataTest : public test::RealDataTest {
     if (!Price(route)) return false;
     return !StoreIntoSlot(slot).empty();
   }
-  static const datamixhoi& SlotResult(int slot) { return Engine().slots[static_cast<std::size_t>(slot)].result; }
-  static const RouteRecord& SlotRoute(int slot) { return Engine().slots[static_cast<std::size_t>(slot)].route; }
+  static const datamixhoi& SlotResult(int slot) { return MemorySlots()[static_cast<std::size_t>(slot)].result; }
+  static const RouteRecord& SlotRoute(int slot) { return MemorySlots()[static_cast<std::size_t>(slot)].route; }
 };
 
 const RouteByName kTokyoAtami = {"東京", {{"東海道線", ""}}, "熱海"};

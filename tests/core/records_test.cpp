@@ -70,7 +70,7 @@ TEST_F(RecordsTest, StoreAndLoadResultKeepTheCurrentRouteAndRestoreBufferOne) {
   CurrentResult().jrFare = 17;
   CurrentResult().fareLines[1] = "片道 170円";
 
-  datamixhoi& slot = Engine().slots[3].result;
+  datamixhoi& slot = MemorySlots()[3].result;
   StoreResult(slot);
   EXPECT_EQ(CurrentRoute(), current);
   EXPECT_EQ(slot.routeCopy, beforeZone);
@@ -93,7 +93,7 @@ TEST_F(RecordsTest, StoreAndLoadResultKeepTheCurrentRouteAndRestoreBufferOne) {
 
 TEST_F(RecordsTest, NeverStoredSlotIsEmpty) {
   for (int slot = 1; slot <= kMemorySlots; ++slot) {
-    EXPECT_EQ(Engine().slots[static_cast<std::size_t>(slot)].result.validityDays, -1);
+    EXPECT_EQ(MemorySlots()[static_cast<std::size_t>(slot)].result.validityDays, -1);
     EXPECT_FALSE(SlotHoldsResult(slot));
   }
   // Out-of-range slot numbers are simply not results.

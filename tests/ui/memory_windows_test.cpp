@@ -39,7 +39,7 @@ using namespace tavo::ui::test;
 
 namespace {
 
-const MemorySlot& Slot(int k) { return Engine().slots[static_cast<std::size_t>(k)]; }
+const MemorySlot& Slot(int k) { return MemorySlots()[static_cast<std::size_t>(k)]; }
 QString Memo(QWidget* w) { return Find<QPlainTextEdit>(w, "MemResult")->toPlainText(); }
 // The modal window made the active one, so that its Alt accelerators
 // answer (the offscreen platform has no window manager to do it).
@@ -161,7 +161,7 @@ class MemoryWindowsTest : public QObject {
         QVERIFY(SlotHoldsResult(2));
 
         // Stored again: the question names memory 2; No keeps the slot.
-        Engine().slots[2].route.ssk = "名古屋";
+        MemorySlots()[2].route.ssk = "名古屋";
         {
           ModalAnswer no([](QWidget* box) { KeyTo(box, Qt::Key_Escape); });
           KeyTo(memo, Qt::Key_2, Qt::AltModifier);

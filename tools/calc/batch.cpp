@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/context.h"
 #include "data/data_files.h"
 #include "entry/report.h"
 #include "journey_json.h"
@@ -212,7 +213,12 @@ void RunParallel(int jobs, Calculator& calculator, LineReader& reader, std::FILE
   };
   const bool adoptShortest = calculator.adoptsShortest();
   const std::optional<DayNumber> day = calculator.pricedOnDay();
+  // Each helper calculates in a context of its own, over this thread's
+  // workspace (its settings and fare day) and data set.
+  Workspace& workspace = Session();
   const auto help = [&] {
+    CalcContext context(workspace);
+    const ContextScope bound(context);
     CliHooks hooks;
     Calculator own(hooks);
     own.AdoptShortest(adoptShortest);

@@ -11,6 +11,7 @@
 #include "batch.h"
 #include "cli_hooks.h"
 #include "data/dates.h"
+#include "data/context.h"
 #include "data/railway_data.h"
 #include "engine/rules_assembly.h"
 #include "data/user_files.h"
@@ -215,6 +216,11 @@ int RunBatchFile(const Options& o, Calculator& calc) {
 }  // namespace
 
 int RunCalc(const std::vector<std::string>& args) {
+  // The calculator's session and the context its journeys are priced in
+  // (the batch's helper threads take contexts of their own over it).
+  Workspace workspace;
+  CalcContext context(workspace);
+  const ContextScope bound(context);
   const auto parsed = ParseArguments(args);
   if (const auto* e = std::get_if<ArgumentError>(&parsed)) {
     PrintError(e->text);

@@ -3,18 +3,23 @@
 #include "app/ini_file.h"
 #include "app/settings.h"
 #include "engine/rules_assembly.h"
+#include "data/context.h"
 
 namespace tavo {
 
-std::optional<DayNumber>& FixedFareDay() {
-  static std::optional<DayNumber> day;
-  return day;
-}
+namespace {
 
-DayNumber& FareDayClockOverride() {
-  static DayNumber day = 0;
-  return day;
-}
+// The session's fare day: a fixed day, or the clock's (which tests may set).
+struct FareDayPart {
+  std::optional<DayNumber> fixed;
+  DayNumber clockOverride = 0;
+};
+
+}  // namespace
+
+std::optional<DayNumber>& FixedFareDay() { return Session().parts.Get<FareDayPart>().fixed; }
+
+DayNumber& FareDayClockOverride() { return Session().parts.Get<FareDayPart>().clockOverride; }
 
 void ReadFareDay() {
   IniFile ini;

@@ -1,13 +1,21 @@
 #include "app/hooks.h"
 
+#include "data/context.h"
+
 namespace tavo {
 namespace {
-// The hooks of each thread that calculates.
-thread_local RecordingHooks g_defaultHooks;
-thread_local UiHooks* g_hooks = nullptr;
+// The hooks a calculation context reports through: those set, else a
+// recorder of its own.
+struct HooksPart {
+  RecordingHooks recorder;
+  UiHooks* hooks = nullptr;
+};
 }  // namespace
 
-UiHooks& Hooks() { return g_hooks != nullptr ? *g_hooks : g_defaultHooks; }
-void SetHooks(UiHooks* hooks) { g_hooks = hooks; }
+UiHooks& Hooks() {
+  HooksPart& h = Calc().parts.Get<HooksPart>();
+  return h.hooks != nullptr ? *h.hooks : h.recorder;
+}
+void SetHooks(UiHooks* hooks) { Calc().parts.Get<HooksPart>().hooks = hooks; }
 
 }  // namespace tavo

@@ -7,6 +7,7 @@
 #include "app/fare_day.h"
 #include "app/ini_file.h"
 #include "data/data_files.h"
+#include "data/context.h"
 
 namespace tavo {
 
@@ -38,10 +39,11 @@ constexpr std::array<PositionKey, 14> kPositionKeys = {{
     {"MmrLeft", &WindowPositions::MmrLeft},
 }};
 
-std::vector<std::string>& CommandLine() {
-  static std::vector<std::string> args;
-  return args;
-}
+struct CommandLinePart {
+  std::vector<std::string> args;
+};
+
+std::vector<std::string>& CommandLine() { return Session().parts.Get<CommandLinePart>().args; }
 
 bool IsSwitch(const std::string& parameter) {
   return !parameter.empty() && (parameter[0] == '/' || parameter[0] == '-');
@@ -86,15 +88,9 @@ void ApplyCommandLine(Settings& s, const std::vector<std::string>& args) {
 
 }  // namespace
 
-Settings& CurrentSettings() {
-  static Settings s;
-  return s;
-}
+Settings& CurrentSettings() { return Session().parts.Get<Settings>(); }
 
-WindowPositions& CurrentWindowPositions() {
-  static WindowPositions p;
-  return p;
-}
+WindowPositions& CurrentWindowPositions() { return Session().parts.Get<WindowPositions>(); }
 
 void SetCommandLine(std::vector<std::string> args) { CommandLine() = std::move(args); }
 

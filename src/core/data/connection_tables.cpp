@@ -11,6 +11,7 @@
 
 #include "data/data_files.h"
 #include "data/word_file.h"
+#include "data/context.h"
 
 namespace tavo {
 namespace {
@@ -30,8 +31,7 @@ struct ConnectionState {
 
 // Read on every step of a calculation: kept inline.
 [[gnu::always_inline]] inline ConnectionState& State() {
-  static ConnectionState state;
-  return state;
+  return Data().parts.Get<ConnectionState>();
 }
 
 std::atomic<std::uint64_t>& Generation() {

@@ -4,6 +4,7 @@
 
 #include "data/data_files.h"
 #include "data/word_file.h"
+#include "data/context.h"
 
 namespace tavo {
 namespace {
@@ -17,13 +18,11 @@ struct FareFileCache {
 };
 
 FareFileCache<SectionFareRecord>& SectionCache() {
-  static FareFileCache<SectionFareRecord> cache;
-  return cache;
+  return Data().parts.Get<FareFileCache<SectionFareRecord>>();
 }
 
 FareFileCache<RouteFareRecord>& RouteCache() {
-  static FareFileCache<RouteFareRecord> cache;
-  return cache;
+  return Data().parts.Get<FareFileCache<RouteFareRecord>>();
 }
 
 DataStatus LoadSectionFares(std::vector<SectionFareRecord>& out) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/data_files.h"
+#include "data/context.h"
 
 namespace tavo {
 namespace {
@@ -35,8 +36,7 @@ struct ExtrasState {
 
 // Read on every step of a calculation: kept inline.
 [[gnu::always_inline]] inline ExtrasState& State() {
-  static ExtrasState state;
-  return state;
+  return Data().parts.Get<ExtrasState>();
 }
 
 std::atomic<std::uint64_t>& Generation() {

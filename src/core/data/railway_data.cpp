@@ -14,14 +14,16 @@
 #include "data/tariff_file.h"
 #include "data/user_files.h"
 #include "data/word_file.h"
+#include "data/context.h"
 
 namespace tavo {
 namespace {
 
-std::string& StoredProgramPath() {
-  static std::string path;
-  return path;
-}
+struct ProgramPathPart {
+  std::string path;
+};
+
+std::string& StoredProgramPath() { return Session().parts.Get<ProgramPathPart>().path; }
 
 // The data directory and the presence of the user files; an error when the
 // station master is missing.
@@ -98,6 +100,10 @@ DataStatus LoadDataSet(std::string_view directory) {
 }
 
 void ResetRailwayData() {
+  // A new data set: contexts still calculating on the old one keep it.
+  // The resets below tell the caches kept from the old one that its
+  // tables are gone.
+  StartNewDataSet();
   ResetStationMaster();
   ResetConnectionTables();
   ResetLineExtras();

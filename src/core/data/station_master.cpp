@@ -8,6 +8,7 @@
 
 #include "data/data_files.h"
 #include "data/word_file.h"
+#include "data/context.h"
 
 namespace tavo {
 namespace {
@@ -25,8 +26,7 @@ struct MasterState {
 
 // Read on every step of a calculation: kept inline.
 [[gnu::always_inline]] inline MasterState& State() {
-  static MasterState state;
-  return state;
+  return Data().parts.Get<MasterState>();
 }
 
 std::atomic<std::uint64_t>& IndexGeneration() {

@@ -6,6 +6,7 @@
 
 #include "data/data_files.h"
 #include "data/word_file.h"
+#include "data/context.h"
 
 namespace tavo {
 namespace {
@@ -16,8 +17,7 @@ struct NetworkCache {
 };
 
 NetworkCache& Cache() {
-  static NetworkCache cache;
-  return cache;
+  return Data().parts.Get<NetworkCache>();
 }
 
 std::atomic<std::uint64_t>& Generation() {

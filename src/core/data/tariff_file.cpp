@@ -5,15 +5,17 @@
 #include "data/data_files.h"
 #include "data/types.h"
 #include "data/word_file.h"
+#include "data/context.h"
 
 namespace tavo {
 
 namespace {
 
-std::vector<TariffRecord>& State() {
-  static std::vector<TariffRecord> state;
-  return state;
-}
+struct TariffState {
+  std::vector<TariffRecord> records;
+};
+
+std::vector<TariffRecord>& State() { return Data().parts.Get<TariffState>().records; }
 
 constexpr std::string_view kMagic = "TAVO-TARIFFS";
 // No amount of a tariff reaches this (yen).

@@ -7,6 +7,7 @@
 #include "data/data_files.h"
 #include "data/station_master.h"
 #include "data/word_file.h"
+#include "data/context.h"
 
 namespace tavo {
 namespace {
@@ -17,8 +18,8 @@ struct UserFileState {
 };
 
 UserFileState& State() {
-  static UserFileState state;
-  return state;
+  // The user's own names and route sets belong to the session.
+  return Session().parts.Get<UserFileState>();
 }
 
 }  // namespace

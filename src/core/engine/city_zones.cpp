@@ -7,14 +7,14 @@
 #include "engine/fare_kind.h"
 #include "engine/rewrite.h"
 #include "engine/route_sections.h"
+#include "data/context.h"
 
 namespace tavo {
 
 namespace {
 
 CityZoneRules& Rules() {
-  static CityZoneRules rules;
-  return rules;
+  return Data().parts.Get<CityZoneRules>();
 }
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
@@ -123,8 +123,7 @@ std::uint8_t TryZone(RouteEnd side, int z, int buffer) {
 }  // namespace
 
 CityZoneStateData& CityZoneState() {
-  thread_local CityZoneStateData state;  // one per calculating thread
-  return state;
+  return Calc().parts.Get<CityZoneStateData>();
 }
 
 void ResetCityZoneState() { CityZoneState() = {}; }
@@ -148,10 +147,15 @@ void ReanalyseRouteForZones() {
   AnalyseRoute();  // its verdict does not matter here
 }
 
-std::function<void()>& ZoneReanalysis() {
-  static std::function<void()> f = ReanalyseRouteForZones;
-  return f;
-}
+namespace {
+
+struct ZoneReanalysisPart {
+  std::function<void()> f = ReanalyseRouteForZones;
+};
+
+}  // namespace
+
+std::function<void()>& ZoneReanalysis() { return Calc().parts.Get<ZoneReanalysisPart>().f; }
 
 bool ApplyZone(RouteEnd side, int z) {
   if (!ValidZone(z)) return false;

@@ -7,14 +7,14 @@
 #include "data/line_extras.h"
 #include "engine/analyse.h"
 #include "engine/records.h"
+#include "data/context.h"
 
 namespace tavo {
 
 namespace {
 
 FareKindRules& Rules() {
-  static FareKindRules rules;
-  return rules;
+  return Data().parts.Get<FareKindRules>();
 }
 
 // How a line's class bears on the kind.

@@ -1,5 +1,7 @@
 #include "engine/records.h"
 
+#include "data/context.h"
+
 namespace tavo {
 
 namespace {
@@ -9,11 +11,17 @@ bool IsMemorySlot(int slot) { return slot >= 1 && slot <= kMemorySlots; }
 
 }  // namespace
 
-EngineState& Engine() {
-  // Each thread that calculates has its own.
-  thread_local EngineState state;
-  return state;
-}
+EngineState& Engine() { return Calc().parts.Get<EngineState>(); }
+
+namespace {
+
+struct MemorySlotsPart {
+  MemorySlotArray slots;
+};
+
+}  // namespace
+
+MemorySlotArray& MemorySlots() { return Session().parts.Get<MemorySlotsPart>().slots; }
 
 void ResetRouteRecord(RouteRecord& r) { r = RouteRecord{}; }
 
@@ -55,7 +63,7 @@ void LoadResult(const datamixhoi& d) {
 
 void ResetMemorySlots() {
   for (int slot = 1; slot <= kMemorySlots; ++slot) {
-    MemorySlot& s = Engine().slots[static_cast<std::size_t>(slot)];
+    MemorySlot& s = MemorySlots()[static_cast<std::size_t>(slot)];
     ResetRouteRecord(s.route);
     ResetResult(s.result);
   }
@@ -63,7 +71,7 @@ void ResetMemorySlots() {
 
 bool SlotHoldsResult(int slot) {
   if (!IsMemorySlot(slot)) return false;
-  return Engine().slots[static_cast<std::size_t>(slot)].result.validityDays > 0;
+  return MemorySlots()[static_cast<std::size_t>(slot)].result.validityDays > 0;
 }
 
 }  // namespace tavo

@@ -118,16 +118,20 @@ struct MemorySlot {
   datamixhoi result;
 };
 
-// Process-wide engine state: one current route and result, three route
-// buffers and eight memory slots, all reset at start.
+// The engine's records of one calculation context: one current route and
+// result and three route buffers.
 struct EngineState {
   RouteRecord route;
   datamixhoi result;
   std::array<RouteRecord, kRouteBuffers + 1> buffers;  // 1..3
-  std::array<MemorySlot, kMemorySlots + 1> slots;      // 1..8
 };
 
+using MemorySlotArray = std::array<MemorySlot, kMemorySlots + 1>;  // 1..8
+
 EngineState& Engine();
+// The eight memory slots of the session (the workspace): every
+// calculation context of a workspace sees the same ones.
+MemorySlotArray& MemorySlots();
 inline RouteRecord& CurrentRoute() { return Engine().route; }
 inline datamixhoi& CurrentResult() { return Engine().result; }
 

@@ -8,14 +8,14 @@
 #include "data/connection_tables.h"
 #include "engine/route_sections.h"
 #include "fare/tariff.h"
+#include "data/context.h"
 
 namespace tavo {
 
 namespace {
 
 RewriteRules& Rules() {
-  static RewriteRules rules;
-  return rules;
+  return Data().parts.Get<RewriteRules>();
 }
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
@@ -93,15 +93,19 @@ std::vector<SegmentEntry> ReversedPath(const std::vector<SegmentEntry>& path) {
   return out;
 }
 
-bool& ReversalFound() {
-  thread_local bool found = false;
-  return found;
-}
+namespace {
 
-int& DoubledBackSection() {
-  thread_local int section = 0;
-  return section;
-}
+// What the last doubled-back search of this calculation found.
+struct DoubledBack {
+  bool reversalFound = false;
+  int section = 0;
+};
+
+}  // namespace
+
+bool& ReversalFound() { return Calc().parts.Get<DoubledBack>().reversalFound; }
+
+int& DoubledBackSection() { return Calc().parts.Get<DoubledBack>().section; }
 
 const RewriteRules& ResolvedRewriteRules() { return Rules(); }
 void SetRewriteRules(RewriteRules rules) { Rules() = std::move(rules); }

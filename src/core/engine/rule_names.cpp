@@ -1,6 +1,7 @@
 #include "engine/rule_names.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <span>
 
@@ -16,18 +17,24 @@
 #include "engine/rules_assembly.h"
 #include "engine/rules_suburban.h"
 #include "memory/memory_calc.h"
+#include "data/context.h"
 
 namespace tavo {
 
 namespace {
 
-std::vector<std::pair<LineCode, std::string>>& SourceNames() {
-  static std::vector<std::pair<LineCode, std::string>> names;
-  return names;
-}
+// The line names the rule tables were resolved against, kept with the
+// data set.
+struct SourceNamesPart {
+  std::vector<std::pair<LineCode, std::string>> names;
+};
 
-std::uint64_t& Generation() {
-  static std::uint64_t generation = 0;
+std::vector<std::pair<LineCode, std::string>>& SourceNames() { return Data().parts.Get<SourceNamesPart>().names; }
+
+// Counts the changes of the resolved names in the whole process, so that a
+// cache made from one data set is never taken for another's.
+std::atomic<std::uint64_t>& Generation() {
+  static std::atomic<std::uint64_t> generation{0};
   return generation;
 }
 
@@ -77,8 +84,7 @@ struct StationCache {
 };
 
 StationCache& Cache() {
-  static StationCache cache;
-  return cache;
+  return Data().parts.Get<StationCache>();
 }
 
 const std::vector<std::pair<std::string, KmTenths>>& StationsOfLine(LineCode line) {

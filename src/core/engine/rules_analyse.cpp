@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/analyse.h"
+#include "data/context.h"
 
 namespace tavo {
 
@@ -17,8 +18,7 @@ constexpr std::string_view kAinokazeMessage = "あいの風とやま鉄道の当
 constexpr std::string_view kIsaribiMessage = "道南いさりび鉄道との連絡運輸には対応していません。";
 
 AnalyseRules& Rules() {
-  static AnalyseRules rules;
-  return rules;
+  return Data().parts.Get<AnalyseRules>();
 }
 
 }  // namespace

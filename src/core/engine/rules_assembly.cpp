@@ -13,6 +13,7 @@
 #include "data/tariff_file.h"
 #include "fare/fare_tables.h"
 #include "fare/tariff.h"
+#include "data/context.h"
 
 namespace tavo {
 
@@ -100,8 +101,7 @@ constexpr auto kBrtMiddleSections = std::to_array<SpanName>({
 });
 
 AssemblyRules& Rules() {
-  static AssemblyRules rules;
-  return rules;
+  return Data().parts.Get<AssemblyRules>();
 }
 
 DayNumber BuiltInFirstDay();

@@ -1,5 +1,6 @@
 // The suburban-section tables, by line and station name.
 #include "engine/rules_suburban.h"
+#include "data/context.h"
 
 #include <algorithm>
 #include <optional>
@@ -45,8 +46,7 @@ constexpr auto kForeignEnds = std::to_array<ForeignEndRule>({
 });
 
 SuburbanRules& Rules() {
-  static SuburbanRules rules;
-  return rules;
+  return Data().parts.Get<SuburbanRules>();
 }
 
 }  // namespace

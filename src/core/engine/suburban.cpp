@@ -20,6 +20,7 @@
 #include "engine/rules_suburban.h"
 #include "fare/fare_kind_util.h"
 #include "fare/jr_fare.h"
+#include "data/context.h"
 
 namespace tavo {
 
@@ -41,8 +42,7 @@ constexpr int kStationLineScanBack = 10;
 constexpr std::size_t kMaxStationLines = 9;
 
 SuburbanStateData& State() {
-  thread_local SuburbanStateData state;  // one per calculating thread
-  return state;
+  return Calc().parts.Get<SuburbanStateData>();
 }
 
 KmTenths Abs(KmTenths v) { return v < 0 ? -v : v; }
@@ -213,7 +213,7 @@ struct SearchMemo {
 };
 
 SearchMemo& Memo() {
-  thread_local SearchMemo memo;  // one per calculating thread
+  SearchMemo& memo = Calc().parts.Get<SearchMemo>();  // one per calculation context
   const std::array<std::uint64_t, 3> endTables = {NameTablesGeneration(), StationIndexGeneration(),
                                                   ConnectionTablesGeneration()};
   const std::array<std::uint64_t, 2> pathTables = {LineExtrasGeneration(), SuburbanNetworkGeneration()};
@@ -474,15 +474,15 @@ int SameSection(LineCode line, KmTenths a, KmTenths b) {
 int SectionOfPoint(LineCode line, KmTenths p) {
   const int s = SuburbanSection(line, p);
   if (s != 0) return s;
-  const std::span<const ConnectionRecord> table = ConnectionKmTable();
   ConnectingStationCode cs = 0;
-  for (std::size_t i = 1; i < table.size(); ++i) {
-    if (table[i].lineCode == line && table[i].operatingPosition == p) {
-      cs = table[i].stationCode;
+  for (const ConnectionRecord& rec : LineConnectionRecords(line)) {
+    if (rec.operatingPosition == p) {
+      cs = rec.stationCode;
       break;
     }
   }
   if (cs == 0) return 0;
+  const std::span<const ConnectionRecord> table = ConnectionKmTable();
   for (std::size_t i = 1; i < table.size(); ++i) {
     if (table[i].stationCode != cs) continue;
     const int t = SuburbanSection(table[i].lineCode, table[i].operatingPosition);

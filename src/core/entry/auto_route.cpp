@@ -22,6 +22,7 @@
 #include "engine/suburban.h"
 #include "entry/calc_snapshot.h"
 #include "entry/complete_route.h"
+#include "data/context.h"
 
 namespace tavo {
 namespace {
@@ -119,7 +120,7 @@ std::uint8_t FlagsOfStretch(LineCode line, KmTenths a, KmTenths b) {
 }
 
 const Network& TheNetwork() {
-  thread_local Network net;
+  Network& net = Calc().parts.Get<Network>();  // kept by each calculation context
   const std::uint64_t fp = TablesFingerprint();
   if (net.built && net.fingerprint == fp) return net;
   net = Network{};

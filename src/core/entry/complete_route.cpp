@@ -19,6 +19,7 @@
 #include "entry/line_entry.h"
 #include "entry/report.h"
 #include "entry/route_sets.h"
+#include "data/context.h"
 
 namespace tavo {
 
@@ -159,10 +160,11 @@ int Ask(std::string_view title, std::string_view query, const std::vector<std::s
 // The lines of the route as the user gave them (route sets expanded),
 // before the completion put in lines of its own.
 // Outside a calculation (nothing noted) every line counts as the user's.
-std::optional<std::vector<LineCode>>& UserLines() {
-  thread_local std::optional<std::vector<LineCode>> lines;
-  return lines;
-}
+struct UserLinesPart {
+  std::optional<std::vector<LineCode>> lines;
+};
+
+std::optional<std::vector<LineCode>>& UserLines() { return Calc().parts.Get<UserLinesPart>().lines; }
 
 bool TypedByUser(LineCode l) {
   const auto& u = UserLines();
@@ -257,8 +259,8 @@ void MarkStation(RouteValidation& w, ConnectingStationCode s) {
 // (both included) is passed.
 void MarkPassed(RouteValidation& w, LineCode line, ConnectingStationCode a, ConnectingStationCode b) {
   const ConnectingStationCode lo = std::min(a, b), hi = std::max(a, b);
-  for (const ConnectionRecord& rec : ConnectionKmTable())
-    if (rec.lineCode == line && rec.stationCode >= lo && rec.stationCode <= hi) MarkStation(w, rec.stationCode);
+  for (const ConnectionRecord& rec : LineConnectionRecords(line))
+    if (rec.stationCode >= lo && rec.stationCode <= hi) MarkStation(w, rec.stationCode);
 }
 
 ConnectingStationCode NearerBracket(ConnectingStationCode a, ConnectingStationCode low, ConnectingStationCode high) {
@@ -577,7 +579,7 @@ const ShinkansenFirstRowCodes& ResolveShinkansenFirstRow() {
     bool done = false;
     ShinkansenFirstRowCodes codes;
   };
-  thread_local Resolved resolved;
+  Resolved& resolved = Calc().parts.Get<Resolved>();
   const std::uint64_t rules = RuleNamesGeneration(), names = NameTablesGeneration();
   if (!resolved.done || resolved.rules != rules || resolved.names != names) {
     resolved.codes = ResolveShinkansenFirstRowNames();
@@ -717,8 +719,7 @@ std::int16_t HighestRow() {
 }  // namespace
 
 CompletionStateData& Completion() {
-  thread_local CompletionStateData state;  // one per calculating thread
-  return state;
+  return Calc().parts.Get<CompletionStateData>();
 }
 
 std::string NoIntermediateLineMessage(LineCode line, LineCode next) {

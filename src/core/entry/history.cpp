@@ -13,6 +13,7 @@
 #include "data/data_files.h"
 #include "data/manifest.h"
 #include "entry/text_utils.h"
+#include "data/context.h"
 
 namespace tavo {
 
@@ -40,8 +41,7 @@ struct HistoryFile {
 };
 
 HistoryFile& History() {
-  static HistoryFile h;
-  return h;
+  return Session().parts.Get<HistoryFile>();
 }
 
 std::string HistoryPath() { return DataFilePath(kHistoryFileName); }

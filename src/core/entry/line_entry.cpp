@@ -22,6 +22,7 @@
 #include "entry/typed_names.h"
 #include "entry/typed_route.h"
 #include "entry/typed_text.h"
+#include "data/context.h"
 
 namespace tavo {
 namespace {
@@ -39,8 +40,7 @@ struct AliasLineTable {
 };
 
 AliasLineTable& Aliases() {
-  thread_local AliasLineTable table;
-  return table;
+  return Calc().parts.Get<AliasLineTable>();
 }
 
 AliasLine& Alias(LineCode code) { return Aliases().lines[static_cast<std::size_t>(code - kFirstAliasLine)]; }

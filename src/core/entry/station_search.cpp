@@ -11,14 +11,17 @@
 #include "entry/text_utils.h"
 #include "entry/typed_names.h"
 #include "entry/typed_text.h"
+#include "data/context.h"
 
 namespace tavo {
 namespace {
 
-std::array<StationMasterRecord, kMaxChosenCandidates + 1>& Chosen() {
-  thread_local std::array<StationMasterRecord, kMaxChosenCandidates + 1> chosen{};  // one per calculating thread
-  return chosen;
-}
+// The candidates of the last station chosen in this calculation context.
+struct ChosenPart {
+  std::array<StationMasterRecord, kMaxChosenCandidates + 1> chosen{};
+};
+
+std::array<StationMasterRecord, kMaxChosenCandidates + 1>& Chosen() { return Calc().parts.Get<ChosenPart>().chosen; }
 
 // The first `n` bytes of a text, without splitting a character.
 std::string Head(std::string_view text, int n) {

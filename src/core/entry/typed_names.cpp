@@ -13,6 +13,7 @@
 #include "entry/line_entry.h"
 #include "entry/text_utils.h"
 #include "entry/typed_text.h"
+#include "data/context.h"
 
 namespace tavo {
 namespace {
@@ -122,8 +123,8 @@ std::vector<int> NumbersUnder(const std::vector<std::pair<std::string_view, int>
 
 // The station rows of the master.
 const NameAndBaseIndex& NameIndex() {
-  thread_local NameAndBaseIndex index;
-  return Refreshed(index, [](NameAndBaseIndex& i) {
+  struct StationRowsIndex : NameAndBaseIndex {};
+  return Refreshed(Calc().parts.Get<StationRowsIndex>(), [](NameAndBaseIndex& i) {
     const int rows = MasterRowCount(MasterSource::kStationMaster);
     i.Reserve(static_cast<std::size_t>(std::max(rows, 0)));
     for (int row = kFirstStationRow; row < rows; ++row) i.Add(NameCell(row), row);
@@ -133,8 +134,8 @@ const NameAndBaseIndex& NameIndex() {
 
 // The connecting stations by code.
 const NameAndBaseIndex& ConnectingIndex() {
-  thread_local NameAndBaseIndex index;
-  return Refreshed(index, [](NameAndBaseIndex& i) {
+  struct ConnectingStationsIndex : NameAndBaseIndex {};
+  return Refreshed(Calc().parts.Get<ConnectingStationsIndex>(), [](NameAndBaseIndex& i) {
     const auto& names = ConnectingStationNames();
     for (ConnectingStationCode c = 1; c <= kMaxConnectingStation; ++c)
       if (!names[At(c)].empty()) i.Add(names[At(c)], c);
@@ -220,8 +221,7 @@ struct LineNameIndex {
 };
 
 const LineNameIndex& LineIndex() {
-  thread_local LineNameIndex index;
-  return Refreshed(index, [](LineNameIndex& i) {
+  return Refreshed(Calc().parts.Get<LineNameIndex>(), [](LineNameIndex& i) {
     const auto& names = LineNames();
     for (LineCode c = 1; c <= kMaxLine; ++c) {
       const std::string& name = names[At(c)];

@@ -1,15 +1,14 @@
 #include "fare/tariff.h"
 
+#include "data/context.h"
+
 namespace tavo {
 
 namespace {
 
-// The tariff of the calculation under way: one per calculating thread, as
-// the route and result records are.
-TariffInForce& State() {
-  thread_local TariffInForce state;
-  return state;
-}
+// The tariff of the calculation under way: one per calculation context,
+// as the route and result records are.
+TariffInForce& State() { return Calc().parts.Get<TariffInForce>(); }
 
 }  // namespace
 

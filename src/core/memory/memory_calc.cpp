@@ -13,6 +13,7 @@
 #include "fare/fare_kind_util.h"
 #include "fare/jr_fare.h"
 #include "fare/tariff.h"
+#include "data/context.h"
 
 namespace tavo {
 
@@ -99,10 +100,11 @@ struct SeparateSection {
   std::vector<SegmentEntry> legs;  // from a to b
 };
 
-std::vector<SeparateSection>& SeparateSections() {
-  static std::vector<SeparateSection> t;
-  return t;
-}
+struct SeparateSectionsPart {
+  std::vector<SeparateSection> sections;
+};
+
+std::vector<SeparateSection>& SeparateSections() { return Data().parts.Get<SeparateSectionsPart>().sections; }
 
 const SeparateSection* SeparateSectionOf(const SegmentEntry& s) {
   for (const SeparateSection& r : SeparateSections()) {
@@ -171,7 +173,7 @@ bool FitsKm(const std::array<std::int64_t, kCompanyCount>& km) {
   return std::all_of(km.begin(), km.end(), [](std::int64_t v) { return v >= 0 && v <= kInt32Max; });
 }
 
-MemorySlot const& SlotRecord(int slot) { return Engine().slots[At(slot)]; }
+MemorySlot const& SlotRecord(int slot) { return MemorySlots()[At(slot)]; }
 
 }  // namespace
 

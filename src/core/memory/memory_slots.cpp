@@ -1,6 +1,7 @@
 #include "memory/memory_slots.h"
 
 #include "entry/report.h"
+#include "data/context.h"
 
 namespace tavo {
 
@@ -10,13 +11,12 @@ constexpr std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
 bool IsSlot(int slot) { return slot >= 1 && slot <= kMemorySlots; }
 
-MemorySlot& Slot(int slot) { return Engine().slots[At(slot)]; }
+MemorySlot& Slot(int slot) { return MemorySlots()[At(slot)]; }
 
 }  // namespace
 
 MemoryOrder& MemoryStoreOrder() {
-  static MemoryOrder order;
-  return order;
+  return Session().parts.Get<MemoryOrder>();
 }
 
 void ResetMemoryStoreOrder() { MemoryStoreOrder() = {}; }

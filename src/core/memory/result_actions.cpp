@@ -4,13 +4,19 @@
 #include "engine/records.h"
 #include "entry/complete_route.h"
 #include "entry/line_entry.h"
+#include "data/context.h"
 
 namespace tavo {
 
-ResultAction& CurrentResultAction() {
-  static ResultAction action = ResultAction::kBack;
-  return action;
-}
+namespace {
+
+struct ResultActionPart {
+  ResultAction action = ResultAction::kBack;
+};
+
+}  // namespace
+
+ResultAction& CurrentResultAction() { return Session().parts.Get<ResultActionPart>().action; }
 
 void ApplyResultAction(ResultAction action, bool calculateLoaded) {
   switch (action) {

@@ -1,0 +1,137 @@
+// Who owns what the program changes.
+//
+// - RailwayData: the data set as loaded (station master, connection and
+//   junction tables, line extras, fare files, the suburban network, the
+//   tariffs and the rule tables resolved from them). It is built by one
+//   load and then only read; every calculation that uses the set shares it
+//   by reference.
+// - Workspace: what one user's session holds (settings, the chosen fare
+//   day, the memory slots and their order, the history, the result
+//   window's last action) and the data set it works on. The windows and
+//   the command-line calculator each hold one.
+// - CalcContext: what one calculation changes (the current route and
+//   result, the route buffers, the city-zone, suburban and completion
+//   working state, the tariff in force, the station chosen, the caches the
+//   calculation keeps, the hooks it reports through). Several contexts may
+//   calculate at once over one workspace and one data set, one context per
+//   thread.
+//
+// Each module keeps its own part of these objects (Parts::Get<T>, a part
+// per private type, made on first use), so that the state stays private to
+// the module that owns it. A calculation runs in the context bound to its
+// thread by a ContextScope; a thread that binds none works in a context of
+// its own (with a workspace and an empty data set of its own), made when it
+// first asks.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace tavo {
+
+class Parts {
+ public:
+  // More kinds of part than the program has are a programming error,
+  // reported at the first use of the kind too many.
+  static constexpr std::size_t kMaxKinds = 96;
+
+  Parts() = default;
+  ~Parts() { Clear(); }
+  Parts(const Parts&) = delete;
+  Parts& operator=(const Parts&) = delete;
+
+  // The part of type T, made (value-initialised) on first use. Parts of an
+  // object shared by several threads (the data set) may be asked for by
+  // all of them at once: a part is made once.
+  template <class T>
+  T& Get() {
+    std::atomic<PartBase*>& slot = parts_[IndexOf<T>()];
+    PartBase* p = slot.load(std::memory_order_acquire);
+    if (p == nullptr) {
+      auto made = std::make_unique<Part<T>>();
+      PartBase* expected = nullptr;
+      if (slot.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) {
+        p = made.release();
+      } else {
+        p = expected;
+      }
+    }
+    return static_cast<Part<T>*>(p)->value;
+  }
+  // Drops every part (each is made afresh when next asked for); only while
+  // no other thread uses the object.
+  void Clear();
+
+ private:
+  struct PartBase {
+    virtual ~PartBase() = default;
+  };
+  template <class T>
+  struct Part final : PartBase {
+    T value{};
+  };
+  static std::size_t NextIndex();
+  template <class T>
+  static std::size_t IndexOf() {
+    static const std::size_t index = NextIndex();
+    return index;
+  }
+
+  std::array<std::atomic<PartBase*>, kMaxKinds> parts_{};
+};
+
+class RailwayData {
+ public:
+  Parts parts;
+};
+
+class Workspace {
+ public:
+  Workspace();
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  Parts parts;
+  // The data set the session works on; a load replaces it.
+  std::shared_ptr<RailwayData> data;
+};
+
+class CalcContext {
+ public:
+  // A context of `workspace`, calculating on the workspace's data set.
+  explicit CalcContext(Workspace& workspace);
+  CalcContext(const CalcContext&) = delete;
+  CalcContext& operator=(const CalcContext&) = delete;
+
+  Workspace& workspace;
+  std::shared_ptr<RailwayData> data;
+  Parts parts;
+};
+
+// Binds a context to the calling thread while it lives (the context bound
+// before comes back at its end).
+class ContextScope {
+ public:
+  explicit ContextScope(CalcContext& context);
+  ~ContextScope();
+  ContextScope(const ContextScope&) = delete;
+  ContextScope& operator=(const ContextScope&) = delete;
+
+ private:
+  CalcContext* outer_;
+};
+
+// The context bound to this thread (the thread's own when none is).
+CalcContext& Calc();
+inline Workspace& Session() { return Calc().workspace; }
+inline RailwayData& Data() { return *Calc().data; }
+
+// Replaces the data set of the calling context and of its workspace by a
+// new, empty one (a load fills it); contexts that share the old one keep
+// it until they are bound to the workspace's data again.
+RailwayData& StartNewDataSet();
+
+}  // namespace tavo
