@@ -39,7 +39,7 @@ TEST(ContextParts, EachKindHasItsOwnPartInEachObject) {
 }
 
 // Several threads asking at once for a part of one shared object get the
-// same part (run under ThreadSanitizer by the sanitizer step as well).
+// same part.
 TEST(ContextParts, APartOfASharedObjectIsMadeOnce) {
   Parts shared;
   FirstKind* seen[4] = {};

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "data/context.h"
+
 namespace tavo {
 
 std::string_view CsvDocument::Cell(int col, int row) const {
@@ -118,30 +120,33 @@ CsvDocument ParseCsv(std::string_view text) {
 }
 
 namespace {
-thread_local PrereadFiles* t_preread = nullptr;  // the innermost live set on this thread
-}  // namespace
 
-PrereadFiles::PrereadFiles(std::map<std::string, std::string> bytesByPath)
-    : bytes_(std::move(bytesByPath)), outer_(t_preread) {
-  t_preread = this;
-}
+// The bytes the data set under load holds for its loaders.
+struct PrereadPart {
+  std::map<std::string, std::string> bytes;
+};
 
-PrereadFiles::~PrereadFiles() { t_preread = outer_; }
-
-std::optional<std::string> PrereadFiles::Take(const std::string& path) {
-  const auto it = bytes_.find(path);
-  if (it == bytes_.end()) return std::nullopt;
+std::optional<std::string> TakePreread(const std::string& path) {
+  auto& held = Data().parts.Get<PrereadPart>().bytes;
+  const auto it = held.find(path);
+  if (it == held.end()) return std::nullopt;
   std::string bytes = std::move(it->second);
-  bytes_.erase(it);
+  held.erase(it);
   return bytes;
 }
 
+}  // namespace
+
+PrereadFiles::PrereadFiles(std::map<std::string, std::string> bytesByPath) {
+  Data().parts.Get<PrereadPart>().bytes = std::move(bytesByPath);
+}
+
+PrereadFiles::~PrereadFiles() { Data().parts.Get<PrereadPart>().bytes.clear(); }
+
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit) {
-  if (t_preread != nullptr) {
-    if (std::optional<std::string> held = t_preread->Take(path)) {
-      if (held->size() <= limit) return held;
-      return std::nullopt;
-    }
+  if (std::optional<std::string> held = TakePreread(path)) {
+    if (held->size() <= limit) return held;
+    return std::nullopt;
   }
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) return std::nullopt;

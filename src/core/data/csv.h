@@ -43,22 +43,16 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit);
 
 // The bytes of files already read once in this load (the manifest check
-// reads every file of the set to check its size and CRC), by path. While
-// such an object lives, ReadWholeFile on the same thread takes a file's
-// bytes from it, once, instead of reading the file from disk again: each
-// file of the data set is read once per load.
+// reads every file of the set to check its size and CRC), by path, held
+// by the data set being loaded while such an object lives: ReadWholeFile
+// takes a file's bytes from them, once, instead of reading the file from
+// disk again, so that each file of the data set is read once per load.
 class PrereadFiles {
  public:
   explicit PrereadFiles(std::map<std::string, std::string> bytesByPath);
   ~PrereadFiles();
   PrereadFiles(const PrereadFiles&) = delete;
   PrereadFiles& operator=(const PrereadFiles&) = delete;
-  // The bytes of `path` when held and not yet taken.
-  std::optional<std::string> Take(const std::string& path);
-
- private:
-  std::map<std::string, std::string> bytes_;
-  PrereadFiles* outer_;
 };
 // Reads the whole file; nothing when it cannot be opened or read.
 std::optional<CsvDocument> LoadCsvFile(const std::string& path);

@@ -34,8 +34,10 @@ std::atomic<std::uint64_t>& IndexGeneration() {
   return generation;
 }
 
-std::uint64_t& Generation() {
-  static std::uint64_t generation = 0;
+// Counts the changes of the name tables in the whole process, so that a
+// cache made from one data set is never taken for another's.
+std::atomic<std::uint64_t>& Generation() {
+  static std::atomic<std::uint64_t> generation{0};
   return generation;
 }
 
@@ -119,7 +121,7 @@ int FindRowByReading(MasterSource source, std::string_view key, int firstRow, in
 std::array<std::string, kLineNameTableSize>& LineNames() { return State().lineNames; }
 std::array<std::string, kStationTableSize>& ConnectingStationNames() { return State().stationNames; }
 
-std::uint64_t NameTablesGeneration() { return Generation(); }
+std::uint64_t NameTablesGeneration() { return Generation().load(std::memory_order_relaxed); }
 std::uint64_t StationIndexGeneration() { return IndexGeneration().load(std::memory_order_relaxed); }
 
 void BuildNameTables() {
