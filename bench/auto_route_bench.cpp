@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/hooks.h"
 #include "data/data_files.h"
+#include "data/hooks.h"
 #include "data/railway_data.h"
 #include "data/station_master.h"
 #include "engine/city_zones.h"

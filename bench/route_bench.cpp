@@ -27,8 +27,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/hooks.h"
 #include "data/data_files.h"
+#include "data/hooks.h"
 #include "data/railway_data.h"
 #include "data/station_master.h"
 #include "engine/city_zones.h"

@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "app/hooks.h"
 #include "data/data_status.h"
+#include "data/hooks.h"
 #include "entry/auto_route.h"
 #include "entry/complete_route.h"
 

@@ -8,8 +8,8 @@
 #include <QTreeWidget>
 
 #include "app/fare_day.h"
-#include "app/hooks.h"
 #include "app/settings.h"
+#include "data/hooks.h"
 #include "main_window.h"
 #include "memory/memory_calc.h"
 #include "memory_result_window.h"

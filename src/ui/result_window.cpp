@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QThread>
 
-#include "app/hooks.h"
 #include "app/settings.h"
+#include "data/hooks.h"
 #include "engine/records.h"
 #include "engine/suburban.h"
 #include "entry/report.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "app/hooks.h"
 #include "app/settings.h"
 #include "data/context.h"
+#include "data/hooks.h"
 #include "engine/calc_fare.h"
 #include "engine/records.h"
 #include "engine_route_by_name.h"

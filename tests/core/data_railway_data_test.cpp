@@ -8,8 +8,8 @@
 #include "data/fare_files.h"
 #include "data/railway_data.h"
 #include "data/station_master.h"
-#include "engine/records.h"
 #include "data_fixture.h"
+#include "engine/records.h"
 
 namespace tavo {
 namespace {

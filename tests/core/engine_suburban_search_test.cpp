@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "app/hooks.h"
 #include "data/csv.h"
 #include "data/data_files.h"
+#include "data/hooks.h"
 #include "data/line_extras.h"
 #include "data/railway_data.h"
 #include "data/station_master.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/hooks.h"
+#include "data/hooks.h"
 #include "engine/analyse.h"
 #include "engine/calc_fare.h"
 #include "engine_route_by_name.h"

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "app/hooks.h"
 #include "data/connection_tables.h"
+#include "data/hooks.h"
 #include "data/station_master.h"
 #include "engine/city_zones.h"
 #include "engine/records.h"
+#include "engine/rule_names.h"
 #include "engine/suburban.h"
 #include "engine_rules_support.h"
 #include "entry/complete_route.h"
 #include "entry/line_entry.h"
 #include "entry/station_search.h"
-#include "engine/rule_names.h"
 #include "entry/typed_names.h"
 #include "entry/typed_route.h"
 #include "entry/typed_text.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/hooks.h"
+#include "data/hooks.h"
 #include "engine/calc_fare.h"
 #include "engine_route_by_name.h"
 #include "entry/left_out_stations.h"

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "app/hooks.h"
 #include "app/settings.h"
 #include "data/connection_tables.h"
+#include "data/hooks.h"
 #include "data/station_master.h"
 #include "engine/analyse.h"
 #include "engine/city_zones.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/hooks.h"
+#include "data/hooks.h"
 
 TEST(Hooks, DefaultHooksRecordMessages) {
   tavo::Hooks().SetMessage("再考　該当駅なし");

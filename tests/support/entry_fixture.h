@@ -34,8 +34,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/hooks.h"
 #include "data/data_status.h"
+#include "data/hooks.h"
 #include "test_support.h"
 
 namespace tavo::test {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/hooks.h"
 #include "app/settings.h"
 #include "calc_support.h"
 #include "data/data_files.h"
 #include "data/fare_files.h"
+#include "data/hooks.h"
 #include "data/railway_data.h"
 #include "data/station_master.h"
 #include "data/suburban_network.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/hooks.h"
+#include "data/hooks.h"
 
 namespace tavo::calc {
 

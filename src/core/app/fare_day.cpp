@@ -2,8 +2,8 @@
 
 #include "app/ini_file.h"
 #include "app/settings.h"
-#include "engine/rules_assembly.h"
 #include "data/context.h"
+#include "engine/rules_assembly.h"
 
 namespace tavo {
 

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "app/hooks.h"
 #include "app/settings.h"
+#include "data/hooks.h"
 #include "data/railway_data.h"
 #include "data/user_files.h"
 #include "engine/records.h"

@@ -6,8 +6,8 @@
 
 #include "app/fare_day.h"
 #include "app/ini_file.h"
-#include "data/data_files.h"
 #include "data/context.h"
+#include "data/data_files.h"
 
 namespace tavo {
 
@@ -87,10 +87,6 @@ void ApplyCommandLine(Settings& s, const std::vector<std::string>& args) {
 }
 
 }  // namespace
-
-Settings& CurrentSettings() { return Session().parts.Get<Settings>(); }
-
-WindowPositions& CurrentWindowPositions() { return Session().parts.Get<WindowPositions>(); }
 
 void SetCommandLine(std::vector<std::string> args) { CommandLine() = std::move(args); }
 

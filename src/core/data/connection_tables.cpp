@@ -9,9 +9,9 @@
 #include <tuple>
 #include <vector>
 
+#include "data/context.h"
 #include "data/data_files.h"
 #include "data/word_file.h"
-#include "data/context.h"
 
 namespace tavo {
 namespace {

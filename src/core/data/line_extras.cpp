@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "data/data_files.h"
 #include "data/context.h"
+#include "data/data_files.h"
 
 namespace tavo {
 namespace {

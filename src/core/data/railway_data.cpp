@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "data/connection_tables.h"
+#include "data/context.h"
 #include "data/csv.h"
 #include "data/data_files.h"
 #include "data/fare_files.h"
@@ -14,7 +15,6 @@
 #include "data/tariff_file.h"
 #include "data/user_files.h"
 #include "data/word_file.h"
-#include "data/context.h"
 
 namespace tavo {
 namespace {

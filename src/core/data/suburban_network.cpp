@@ -4,9 +4,9 @@
 #include <atomic>
 #include <string>
 
+#include "data/context.h"
 #include "data/data_files.h"
 #include "data/word_file.h"
-#include "data/context.h"
 
 namespace tavo {
 namespace {

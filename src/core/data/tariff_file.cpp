@@ -2,10 +2,10 @@
 
 #include <limits>
 
+#include "data/context.h"
 #include "data/data_files.h"
 #include "data/types.h"
 #include "data/word_file.h"
-#include "data/context.h"
 
 namespace tavo {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "data/context.h"
 #include "data/csv.h"
 #include "data/data_files.h"
 #include "data/station_master.h"
 #include "data/word_file.h"
-#include "data/context.h"
 
 namespace tavo {
 namespace {

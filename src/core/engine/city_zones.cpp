@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "data/context.h"
 #include "engine/analyse.h"
 #include "engine/fare_kind.h"
 #include "engine/rewrite.h"
 #include "engine/route_sections.h"
-#include "data/context.h"
 
 namespace tavo {
 

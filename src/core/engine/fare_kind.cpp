@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "data/connection_tables.h"
+#include "data/context.h"
 #include "data/line_extras.h"
 #include "engine/analyse.h"
 #include "engine/records.h"
-#include "data/context.h"
 
 namespace tavo {
 

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "data/connection_tables.h"
+#include "data/context.h"
 #include "engine/route_sections.h"
 #include "fare/tariff.h"
-#include "data/context.h"
 
 namespace tavo {
 

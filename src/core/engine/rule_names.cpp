@@ -6,6 +6,7 @@
 #include <span>
 
 #include "data/connection_tables.h"
+#include "data/context.h"
 #include "data/csv.h"
 #include "data/data_files.h"
 #include "data/line_extras.h"
@@ -16,8 +17,7 @@
 #include "engine/rewrite.h"
 #include "engine/rules_assembly.h"
 #include "engine/rules_suburban.h"
-#include "memory/memory_calc.h"
-#include "data/context.h"
+#include "engine/separate_sections.h"
 
 namespace tavo {
 
@@ -369,7 +369,7 @@ std::vector<std::string> ResolveLoadedRuleTables() {
   add(ResolveSuburbanRules());
   add(ResolveAssemblyRules());
   add(ResolveAnalyseRules());
-  add(ResolveMemoryRules());
+  add(ResolveSeparateSections());
   return missing;
 }
 
@@ -382,7 +382,7 @@ void ResetRuleTables() {
   ResetSuburbanRules();
   ResetAssemblyRules();
   ResetAnalyseRules();
-  ResetMemoryRules();
+  ResetSeparateSections();
 }
 
 }  // namespace tavo

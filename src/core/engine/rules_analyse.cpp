@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/analyse.h"
 #include "data/context.h"
+#include "engine/analyse.h"
 
 namespace tavo {
 

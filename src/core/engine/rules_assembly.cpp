@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "data/connection_tables.h"
+#include "data/context.h"
 #include "data/line_extras.h"
 #include "data/tariff_file.h"
 #include "fare/fare_tables.h"
 #include "fare/tariff.h"
-#include "data/context.h"
 
 namespace tavo {
 

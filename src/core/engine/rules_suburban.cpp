@@ -1,6 +1,6 @@
 // The suburban-section tables, by line and station name.
-#include "engine/rules_suburban.h"
 #include "data/context.h"
+#include "engine/rules_suburban.h"
 
 #include <algorithm>
 #include <optional>

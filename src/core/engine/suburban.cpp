@@ -10,8 +10,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/hooks.h"
 #include "data/connection_tables.h"
+#include "data/context.h"
+#include "data/hooks.h"
 #include "data/line_extras.h"
 #include "data/station_master.h"
 #include "data/suburban_network.h"
@@ -20,7 +21,6 @@
 #include "engine/rules_suburban.h"
 #include "fare/fare_kind_util.h"
 #include "fare/jr_fare.h"
-#include "data/context.h"
 
 namespace tavo {
 

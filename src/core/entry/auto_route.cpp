@@ -10,8 +10,9 @@
 #include <set>
 #include <utility>
 
-#include "app/hooks.h"
 #include "data/connection_tables.h"
+#include "data/context.h"
+#include "data/hooks.h"
 #include "data/line_extras.h"
 #include "data/station_master.h"
 #include "engine/analyse.h"
@@ -22,7 +23,6 @@
 #include "engine/suburban.h"
 #include "entry/calc_snapshot.h"
 #include "entry/complete_route.h"
-#include "data/context.h"
 
 namespace tavo {
 namespace {

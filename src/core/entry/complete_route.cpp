@@ -6,9 +6,10 @@
 #include <iostream>
 #include <optional>
 
-#include "app/hooks.h"
 #include "data/connection_tables.h"
+#include "data/context.h"
 #include "data/data_status.h"
+#include "data/hooks.h"
 #include "data/station_master.h"
 #include "engine/analyse.h"
 #include "engine/calc_fare.h"
@@ -19,7 +20,6 @@
 #include "entry/line_entry.h"
 #include "entry/report.h"
 #include "entry/route_sets.h"
-#include "data/context.h"
 
 namespace tavo {
 

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings.h"
+#include "data/context.h"
 #include "data/data_files.h"
 #include "data/manifest.h"
+#include "data/settings_record.h"
 #include "entry/text_utils.h"
-#include "data/context.h"
 
 namespace tavo {
 

@@ -7,11 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/hooks.h"
-#include "app/settings.h"
 #include "data/connection_tables.h"
+#include "data/context.h"
 #include "data/data_files.h"
 #include "data/decimal_text.h"
+#include "data/hooks.h"
+#include "data/settings_record.h"
 #include "data/station_master.h"
 #include "data/user_files.h"
 #include "engine/records.h"
@@ -22,7 +23,6 @@
 #include "entry/typed_names.h"
 #include "entry/typed_route.h"
 #include "entry/typed_text.h"
-#include "data/context.h"
 
 namespace tavo {
 namespace {

@@ -10,9 +10,9 @@
 #include <system_error>
 #include <vector>
 
-#include "app/hooks.h"
-#include "app/settings.h"
 #include "data/connection_tables.h"
+#include "data/hooks.h"
+#include "data/settings_record.h"
 #include "data/station_master.h"
 #include "engine/city_zones.h"
 #include "engine/rule_names.h"

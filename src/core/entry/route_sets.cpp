@@ -6,8 +6,8 @@
 #include <tuple>
 #include <utility>
 
-#include "app/hooks.h"
 #include "data/connection_tables.h"
+#include "data/hooks.h"
 #include "data/station_master.h"
 #include "engine/records.h"
 #include "engine/route_sections.h"

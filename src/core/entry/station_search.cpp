@@ -4,14 +4,14 @@
 #include <optional>
 #include <utility>
 
-#include "app/hooks.h"
+#include "data/context.h"
 #include "data/data_files.h"
+#include "data/hooks.h"
 #include "data/user_files.h"
 #include "entry/left_out_stations.h"
 #include "entry/text_utils.h"
 #include "entry/typed_names.h"
 #include "entry/typed_text.h"
-#include "data/context.h"
 
 namespace tavo {
 namespace {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "data/connection_tables.h"
+#include "data/context.h"
 #include "data/csv.h"
 #include "data/data_files.h"
 #include "entry/line_entry.h"
 #include "entry/text_utils.h"
 #include "entry/typed_text.h"
-#include "data/context.h"
 
 namespace tavo {
 namespace {

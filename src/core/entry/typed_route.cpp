@@ -5,9 +5,9 @@
 #include <functional>
 #include <optional>
 
-#include "app/hooks.h"
 #include "data/connection_tables.h"
 #include "data/decimal_text.h"
+#include "data/hooks.h"
 #include "data/station_master.h"
 #include "engine/records.h"
 #include "entry/left_out_stations.h"

@@ -5,15 +5,16 @@
 #include <optional>
 #include <utility>
 
+#include "data/context.h"
 #include "engine/assembly.h"
 #include "engine/fare_lines.h"
 #include "engine/route_sections.h"
 #include "engine/rule_names.h"
+#include "engine/separate_sections.h"
 #include "entry/report.h"
 #include "fare/fare_kind_util.h"
 #include "fare/jr_fare.h"
 #include "fare/tariff.h"
-#include "data/context.h"
 
 namespace tavo {
 
@@ -71,48 +72,6 @@ constexpr std::array<KindPairRule, 23> kKindPairRules = {{
     // The Osaka tables and a chain still empty give way to the other kind.
     {201, kAnyKind, kKindOfHi}, {202, kAnyKind, kKindOfHi},
 }};
-
-// ---- Shinkansen sections apart from their conventional line -----------------------
-
-// A Shinkansen section between two connecting stations a and b whose
-// conventional line runs elsewhere, and the conventional legs from a to b.
-struct SeparateSectionName {
-  std::string_view line;
-  std::string_view a;
-  std::string_view b;
-  std::vector<LegName> legs;
-};
-
-// 新下関–小倉 runs under the strait apart from the 山陽線 and 鹿児島線 by 門司;
-// 小倉–博多 apart from the 鹿児島線.
-const std::vector<SeparateSectionName>& SeparateSectionNames() {
-  static const std::vector<SeparateSectionName> t = {
-      {"山陽新幹線", "新下関", "小倉", {{"山陽線", "新下関", "門司"}, {"鹿児島線", "門司", "小倉"}}},
-      {"山陽新幹線", "小倉", "博多", {{"鹿児島線", "小倉", "博多"}}},
-  };
-  return t;
-}
-
-struct SeparateSection {
-  LineCode line = 0;
-  ConnectingStationCode a = 0;
-  ConnectingStationCode b = 0;
-  std::vector<SegmentEntry> legs;  // from a to b
-};
-
-struct SeparateSectionsPart {
-  std::vector<SeparateSection> sections;
-};
-
-std::vector<SeparateSection>& SeparateSections() { return Data().parts.Get<SeparateSectionsPart>().sections; }
-
-const SeparateSection* SeparateSectionOf(const SegmentEntry& s) {
-  for (const SeparateSection& r : SeparateSections()) {
-    if (s.line != r.line) continue;
-    if ((s.from == r.a && s.to == r.b) || (s.from == r.b && s.to == r.a)) return &r;
-  }
-  return nullptr;
-}
 
 // The rows of a route rebuilt from its sections with every separate
 // Shinkansen section read as its conventional legs; `converted` is set
@@ -376,24 +335,5 @@ std::string ReportText(const std::vector<std::string>& lines) {
   }
   return text;
 }
-
-std::vector<std::string> ResolveMemoryRules() {
-  RuleNameResolver names("新幹線と在来線の別線区間");
-  std::vector<SeparateSection> sections;
-  for (const SeparateSectionName& n : SeparateSectionNames()) {
-    SeparateSection s;
-    s.line = names.Line(n.line);
-    s.a = names.Station(n.line, n.a);
-    s.b = names.Station(n.line, n.b);
-    auto legs = ResolveLegs(names, n.legs);
-    if (s.line == 0 || s.a == 0 || s.b == 0 || !legs) continue;
-    s.legs = std::move(*legs);
-    sections.push_back(std::move(s));
-  }
-  SeparateSections() = std::move(sections);
-  return names.TakeMissing();
-}
-
-void ResetMemoryRules() { SeparateSections().clear(); }
 
 }  // namespace tavo

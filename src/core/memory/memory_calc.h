@@ -92,10 +92,4 @@ CombineOutcome CombineSlots(const std::vector<int>& slots);
 // The report as one text, each line ended by "\n".
 std::string ReportText(const std::vector<std::string>& lines);
 
-// The Shinkansen sections that run apart from their conventional line and
-// the conventional legs they stand for, resolved against the loaded data
-// set with the other rule tables (names the data set lacks are returned).
-std::vector<std::string> ResolveMemoryRules();
-void ResetMemoryRules();
-
 }  // namespace tavo

@@ -1,7 +1,7 @@
 #include "memory/memory_slots.h"
 
-#include "entry/report.h"
 #include "data/context.h"
+#include "entry/report.h"
 
 namespace tavo {
 

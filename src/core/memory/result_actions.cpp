@@ -1,10 +1,10 @@
 #include "memory/result_actions.h"
 
+#include "data/context.h"
 #include "engine/city_zones.h"
 #include "engine/records.h"
 #include "entry/complete_route.h"
 #include "entry/line_entry.h"
-#include "data/context.h"
 
 namespace tavo {
 

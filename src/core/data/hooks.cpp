@@ -1,4 +1,4 @@
-#include "app/hooks.h"
+#include "data/hooks.h"
 
 #include "data/context.h"
 
