@@ -7,26 +7,36 @@
 namespace tavo {
 namespace {
 
-// The context bound to this thread by a ContextScope, if any.
-thread_local CalcContext* t_bound = nullptr;
-
 // The workspace and context of a thread that binds none: tests and the
 // tools that price one journey at a time on their main thread.
-struct OwnContext {
+struct ThreadContext {
   Workspace workspace;
   CalcContext context{workspace};
 };
 
 }  // namespace
 
-std::size_t Parts::NextIndex() {
-  static std::atomic<std::size_t> next{0};
-  const std::size_t index = next.fetch_add(1, std::memory_order_relaxed);
-  if (index >= kMaxKinds) {
+namespace context_detail {
+
+constinit thread_local CalcContext* bound = nullptr;
+
+CalcContext& OwnContext() {
+  thread_local ThreadContext own;
+  bound = &own.context;
+  return own.context;
+}
+
+}  // namespace context_detail
+
+std::size_t Parts::AssignIndex(std::atomic<std::size_t>& index) {
+  static std::atomic<std::size_t> next{1};  // 0 stands for "no index yet"
+  const std::size_t fresh = next.fetch_add(1, std::memory_order_relaxed);
+  if (fresh >= kMaxKinds) {
     std::fputs("Internal error: more kinds of context part than Parts::kMaxKinds\n", stderr);
     std::abort();
   }
-  return index;
+  std::size_t expected = 0;
+  return index.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel) ? fresh : expected;
 }
 
 void Parts::Clear() {
@@ -37,16 +47,11 @@ Workspace::Workspace() : data(std::make_shared<RailwayData>()) {}
 
 CalcContext::CalcContext(Workspace& w) : workspace(w), data(w.data) {}
 
-ContextScope::ContextScope(CalcContext& context) : outer_(t_bound) { t_bound = &context; }
-
-ContextScope::~ContextScope() { t_bound = outer_; }
-
-CalcContext& Calc() {
-  if (t_bound != nullptr) return *t_bound;
-  thread_local OwnContext own;
-  t_bound = &own.context;
-  return own.context;
+ContextScope::ContextScope(CalcContext& context) : outer_(context_detail::bound) {
+  context_detail::bound = &context;
 }
+
+ContextScope::~ContextScope() { context_detail::bound = outer_; }
 
 RailwayData& StartNewDataSet() {
   CalcContext& c = Calc();

@@ -46,19 +46,14 @@ class Parts {
   // The part of type T, made (value-initialised) on first use. Parts of an
   // object shared by several threads (the data set) may be asked for by
   // all of them at once: a part is made once.
+  // Read on every step of a calculation: a few instructions, inline.
   template <class T>
-  T& Get() {
-    std::atomic<PartBase*>& slot = parts_[IndexOf<T>()];
+  [[gnu::always_inline]] T& Get() {
+    std::size_t i = index_<T>.load(std::memory_order_acquire);
+    if (i == 0) [[unlikely]] i = AssignIndex(index_<T>);
+    std::atomic<PartBase*>& slot = parts_[i];
     PartBase* p = slot.load(std::memory_order_acquire);
-    if (p == nullptr) {
-      auto made = std::make_unique<Part<T>>();
-      PartBase* expected = nullptr;
-      if (slot.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) {
-        p = made.release();
-      } else {
-        p = expected;
-      }
-    }
+    if (p == nullptr) [[unlikely]] p = Make<T>(slot);
     return static_cast<Part<T>*>(p)->value;
   }
   // Drops every part (each is made afresh when next asked for); only while
@@ -73,11 +68,17 @@ class Parts {
   struct Part final : PartBase {
     T value{};
   };
-  static std::size_t NextIndex();
+  // A kind's index, given at its first use (0 = none yet; two threads
+  // that meet there agree on one).
   template <class T>
-  static std::size_t IndexOf() {
-    static const std::size_t index = NextIndex();
-    return index;
+  static inline std::atomic<std::size_t> index_{0};
+  [[gnu::noinline]] static std::size_t AssignIndex(std::atomic<std::size_t>& index);
+  template <class T>
+  [[gnu::noinline]] static PartBase* Make(std::atomic<PartBase*>& slot) {
+    auto made = std::make_unique<Part<T>>();
+    PartBase* expected = nullptr;
+    if (slot.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) return made.release();
+    return expected;
   }
 
   std::array<std::atomic<PartBase*>, kMaxKinds> parts_{};
@@ -124,8 +125,17 @@ class ContextScope {
   CalcContext* outer_;
 };
 
+namespace context_detail {
+// The context bound to this thread by a ContextScope, if any.
+extern constinit thread_local CalcContext* bound;
+CalcContext& OwnContext();
+}  // namespace context_detail
+
 // The context bound to this thread (the thread's own when none is).
-CalcContext& Calc();
+inline CalcContext& Calc() {
+  CalcContext* c = context_detail::bound;
+  return c != nullptr ? *c : context_detail::OwnContext();
+}
 inline Workspace& Session() { return Calc().workspace; }
 inline RailwayData& Data() { return *Calc().data; }
 

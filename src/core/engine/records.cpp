@@ -11,8 +11,6 @@ bool IsMemorySlot(int slot) { return slot >= 1 && slot <= kMemorySlots; }
 
 }  // namespace
 
-EngineState& Engine() { return Calc().parts.Get<EngineState>(); }
-
 namespace {
 
 struct MemorySlotsPart {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/context.h"
 #include "data/types.h"
 
 namespace tavo {
@@ -128,7 +129,7 @@ struct EngineState {
 
 using MemorySlotArray = std::array<MemorySlot, kMemorySlots + 1>;  // 1..8
 
-EngineState& Engine();
+inline EngineState& Engine() { return Calc().parts.Get<EngineState>(); }
 // The eight memory slots of the session (the workspace): every
 // calculation context of a workspace sees the same ones.
 MemorySlotArray& MemorySlots();
