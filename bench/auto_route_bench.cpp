@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "data/context.h"
 #include "data/data_files.h"
 #include "data/hooks.h"
 #include "data/railway_data.h"
@@ -138,4 +139,13 @@ BENCHMARK(BM_AutoRouteCheapest)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 }  // namespace tavo
 
-BENCHMARK_MAIN();
+// BENCHMARK_MAIN with the session bound to the main thread, which runs the
+// benchmarks.
+int main(int argc, char** argv) {
+  const tavo::BoundSession session;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

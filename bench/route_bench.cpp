@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/context.h"
 #include "data/data_files.h"
 #include "data/hooks.h"
 #include "data/railway_data.h"
@@ -314,4 +315,13 @@ const bool kPerRouteRegistered = [] {
 }  // namespace
 }  // namespace tavo
 
-BENCHMARK_MAIN();
+// BENCHMARK_MAIN with the session bound to the main thread, which runs the
+// benchmarks.
+int main(int argc, char** argv) {
+  const tavo::BoundSession session;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -131,18 +131,16 @@ int Application::Start() {
 int RunTavo(int argc, char** argv) {
   QElapsedTimer sinceMain;
   sinceMain.start();
+  // The session the windows work in (settings, memory slots, history, the
+  // data set) and the context their calculations run in; made first so
+  // that it outlives every window.
+  const BoundSession session;
   QApplication app(argc, argv);
   QApplication::setApplicationName("tavo");
   QApplication::setWindowIcon(QIcon(":/tavo/tavo.png"));
   QApplication::setStyle("Fusion");
   InstallFontSubstitutes();
   QApplication::setFont(ControlFont());
-
-  // The session the windows work in (settings, memory slots, history, the
-  // data set) and the context their calculations run in.
-  Workspace workspace;
-  CalcContext context(workspace);
-  const ContextScope bound(context);
 
   StartOptions options;
   options.programPath = QCoreApplication::applicationFilePath();

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "data/context.h"
 #include "data/data_files.h"
 #include "data/railway_data.h"
 #include "data/user_files.h"
@@ -21,6 +22,10 @@
 #include "engine/rule_names.h"
 
 namespace tavo::fuzz {
+
+// The session of the fuzz target, bound to the main thread (the one that
+// runs the inputs) from the start of the process.
+inline const BoundSession kSession;
 
 // A directory of this process under the system's temporary directory,
 // removed at exit; with a trailing separator.

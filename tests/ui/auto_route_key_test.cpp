@@ -111,5 +111,5 @@ class AutoRouteKeyTest : public QObject {
   }
 };
 
-QTEST_MAIN(AutoRouteKeyTest)
+TAVO_QTEST_MAIN(AutoRouteKeyTest)
 #include "auto_route_key_test.moc"

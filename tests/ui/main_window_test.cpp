@@ -371,5 +371,5 @@ class MainWindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(MainWindowTest)
+TAVO_QTEST_MAIN(MainWindowTest)
 #include "main_window_test.moc"

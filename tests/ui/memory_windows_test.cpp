@@ -423,5 +423,5 @@ class MemoryWindowsTest : public QObject {
   }
 };
 
-QTEST_MAIN(MemoryWindowsTest)
+TAVO_QTEST_MAIN(MemoryWindowsTest)
 #include "memory_windows_test.moc"

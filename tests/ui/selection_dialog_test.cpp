@@ -108,5 +108,5 @@ class SelectionDialogTest : public QObject {
   }
 };
 
-QTEST_MAIN(SelectionDialogTest)
+TAVO_QTEST_MAIN(SelectionDialogTest)
 #include "selection_dialog_test.moc"

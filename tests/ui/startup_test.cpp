@@ -276,5 +276,5 @@ class StartupTest : public QObject {
   }
 };
 
-QTEST_MAIN(StartupTest)
+TAVO_QTEST_MAIN(StartupTest)
 #include "startup_test.moc"

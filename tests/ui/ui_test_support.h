@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/context.h"
 #include "result_view.h"
 #include "startup.h"
 
@@ -111,3 +112,9 @@ T* Find(QWidget* window, const char* name) {
 }
 
 }  // namespace tavo::ui::test
+
+// QTEST_MAIN with the session (a workspace and its calculation context)
+// bound to the main thread before the application object, as the program
+// binds its own.
+#define TAVO_QTEST_MAIN(TestObject) \
+  QTEST_MAIN_WRAPPER(TestObject, const tavo::BoundSession session; QTEST_MAIN_SETUP())

@@ -218,9 +218,7 @@ int RunBatchFile(const Options& o, Calculator& calc) {
 int RunCalc(const std::vector<std::string>& args) {
   // The calculator's session and the context its journeys are priced in
   // (the batch's helper threads take contexts of their own over it).
-  Workspace workspace;
-  CalcContext context(workspace);
-  const ContextScope bound(context);
+  const BoundSession session;
   const auto parsed = ParseArguments(args);
   if (const auto* e = std::get_if<ArgumentError>(&parsed)) {
     PrintError(e->text);

@@ -5,25 +5,13 @@
 #include <cstdlib>
 
 namespace tavo {
-namespace {
-
-// The workspace and context of a thread that binds none: tests and the
-// tools that price one journey at a time on their main thread.
-struct ThreadContext {
-  Workspace workspace;
-  CalcContext context{workspace};
-};
-
-}  // namespace
-
 namespace context_detail {
 
 constinit thread_local CalcContext* bound = nullptr;
 
-CalcContext& OwnContext() {
-  thread_local ThreadContext own;
-  bound = &own.context;
-  return own.context;
+void NoContextBound() {
+  std::fputs("Internal error: the core is used on a thread without a calculation context\n", stderr);
+  std::abort();
 }
 
 }  // namespace context_detail

@@ -19,9 +19,10 @@
 // Each module keeps its own part of these objects (Parts::Get<T>, a part
 // per private type, made on first use), so that the state stays private to
 // the module that owns it. A calculation runs in the context bound to its
-// thread by a ContextScope; a thread that binds none works in a context of
-// its own (with a workspace and an empty data set of its own), made when it
-// first asks.
+// thread by a ContextScope: the program's entry points (the windows, the
+// calculator and each of its batch threads, the tests) bind one before
+// anything calculates. Using the core on a thread that has bound none is a
+// programming error: the process ends with a diagnostic.
 #pragma once
 
 #include <array>
@@ -128,16 +129,32 @@ class ContextScope {
 namespace context_detail {
 // The context bound to this thread by a ContextScope, if any.
 extern constinit thread_local CalcContext* bound;
-CalcContext& OwnContext();
+[[noreturn]] void NoContextBound();
 }  // namespace context_detail
 
-// The context bound to this thread (the thread's own when none is).
+// The context bound to this thread.
 inline CalcContext& Calc() {
   CalcContext* c = context_detail::bound;
-  return c != nullptr ? *c : context_detail::OwnContext();
+  if (c == nullptr) [[unlikely]] context_detail::NoContextBound();
+  return *c;
 }
+// The context bound to this thread, or nothing.
+inline CalcContext* BoundContext() { return context_detail::bound; }
 inline Workspace& Session() { return Calc().workspace; }
 inline RailwayData& Data() { return *Calc().data; }
+
+// A workspace with one context, bound to the calling thread while it
+// lives: what a program or a test holds for its session.
+class BoundSession {
+ public:
+  BoundSession() : context(workspace), scope_(context) {}
+
+  Workspace workspace;
+  CalcContext context;
+
+ private:
+  ContextScope scope_;
+};
 
 // Replaces the data set of the calling context and of its workspace by a
 // new, empty one (a load fills it); contexts that share the old one keep

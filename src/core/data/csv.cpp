@@ -127,7 +127,10 @@ struct PrereadPart {
 };
 
 std::optional<std::string> TakePreread(const std::string& path) {
-  auto& held = Data().parts.Get<PrereadPart>().bytes;
+  // Files are read outside any calculation too (the data compiler).
+  CalcContext* context = BoundContext();
+  if (context == nullptr) return std::nullopt;
+  auto& held = context->data->parts.Get<PrereadPart>().bytes;
   const auto it = held.find(path);
   if (it == held.end()) return std::nullopt;
   std::string bytes = std::move(it->second);
