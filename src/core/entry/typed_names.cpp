@@ -1,8 +1,10 @@
 #include "entry/typed_names.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -76,26 +78,34 @@ StationNameMatch ScanStations(const std::function<bool(int)>& match) {
   return g.Take();
 }
 
-// A name index made at first use and made again whenever the name tables
-// change (`fill` puts its entries in an empty index).
+// A name index kept with the data set and shared by every context that
+// calculates on it: made at first use (once, by whichever thread asks
+// first) and made again whenever the name tables change (`fill` puts its
+// entries in an empty index).
 template <class Index, class Fill>
-const Index& Refreshed(Index& index, Fill fill) {
-  const std::uint64_t generation = NameTablesGeneration();
-  if (!index.made || index.generation != generation) {
-    index = Index{};
-    fill(index);
-    index.generation = generation;
-    index.made = true;
+const Index& SharedIndex(Fill fill) {
+  struct Kept {
+    std::mutex mutex;
+    std::atomic<std::uint64_t> madeFor{0};  // the name tables' change count + 1; 0 = not made
+    Index index;
+  };
+  Kept& kept = Data().parts.Get<Kept>();
+  const std::uint64_t wanted = NameTablesGeneration() + 1;
+  if (kept.madeFor.load(std::memory_order_acquire) != wanted) {
+    const std::lock_guard lock(kept.mutex);
+    if (kept.madeFor.load(std::memory_order_relaxed) != wanted) {
+      kept.index = Index{};
+      fill(kept.index);
+      kept.madeFor.store(wanted, std::memory_order_release);
+    }
   }
-  return index;
+  return kept.index;
 }
 
 // Names with a number each (a master row, a connecting-station code), by
 // displayed name and by the name without its line mark: (name, number),
 // sorted, numbers ascending under one name.
 struct NameAndBaseIndex {
-  std::uint64_t generation = 0;
-  bool made = false;
   std::vector<std::pair<std::string_view, int>> byName;
   std::vector<std::pair<std::string_view, int>> byBaseName;
 
@@ -124,7 +134,7 @@ std::vector<int> NumbersUnder(const std::vector<std::pair<std::string_view, int>
 // The station rows of the master.
 const NameAndBaseIndex& NameIndex() {
   struct StationRowsIndex : NameAndBaseIndex {};
-  return Refreshed(Calc().parts.Get<StationRowsIndex>(), [](NameAndBaseIndex& i) {
+  return SharedIndex<StationRowsIndex>([](NameAndBaseIndex& i) {
     const int rows = MasterRowCount(MasterSource::kStationMaster);
     i.Reserve(static_cast<std::size_t>(std::max(rows, 0)));
     for (int row = kFirstStationRow; row < rows; ++row) i.Add(NameCell(row), row);
@@ -135,7 +145,7 @@ const NameAndBaseIndex& NameIndex() {
 // The connecting stations by code.
 const NameAndBaseIndex& ConnectingIndex() {
   struct ConnectingStationsIndex : NameAndBaseIndex {};
-  return Refreshed(Calc().parts.Get<ConnectingStationsIndex>(), [](NameAndBaseIndex& i) {
+  return SharedIndex<ConnectingStationsIndex>([](NameAndBaseIndex& i) {
     const auto& names = ConnectingStationNames();
     for (ConnectingStationCode c = 1; c <= kMaxConnectingStation; ++c)
       if (!names[At(c)].empty()) i.Add(names[At(c)], c);
@@ -214,14 +224,12 @@ std::vector<LineCode> ScanLineReadings(const std::function<bool(std::string_view
 // displayed name without its bracket, and each part of a combined name
 // such as "A・B線"): (name, code), sorted.
 struct LineNameIndex {
-  std::uint64_t generation = 0;
-  bool made = false;
   std::vector<std::pair<std::string, LineCode>> byName;
   std::vector<std::pair<std::string, LineCode>> byFamily;
 };
 
 const LineNameIndex& LineIndex() {
-  return Refreshed(Calc().parts.Get<LineNameIndex>(), [](LineNameIndex& i) {
+  return SharedIndex<LineNameIndex>([](LineNameIndex& i) {
     const auto& names = LineNames();
     for (LineCode c = 1; c <= kMaxLine; ++c) {
       const std::string& name = names[At(c)];
