@@ -106,6 +106,13 @@ TEST_F(ContextTest, AnotherWorkspaceSharesNothing) {
   ResetMemorySlots();
 }
 
+// The core used on a thread that bound no context ends the process with a
+// diagnostic, rather than calculating in state nobody owns.
+TEST(ContextDeathTest, AThreadWithoutAContextEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(std::thread([] { CurrentRoute().nov = 1; }).join(), "without a calculation context");
+}
+
 // A load gives the workspace a new data set; a context that still holds
 // the old one keeps it whole until it is done with it.
 TEST(ContextData, ALoadReplacesTheDataSetAndTheOldOneLivesOn) {
