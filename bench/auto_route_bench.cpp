@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "data/context.h"
+#include "bench_main.h"
 #include "data/data_files.h"
 #include "data/hooks.h"
 #include "data/railway_data.h"
@@ -139,13 +139,4 @@ BENCHMARK(BM_AutoRouteCheapest)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 }  // namespace tavo
 
-// BENCHMARK_MAIN with the session bound to the main thread, which runs the
-// benchmarks.
-int main(int argc, char** argv) {
-  const tavo::BoundSession session;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+TAVO_BENCHMARK_MAIN()

@@ -17,7 +17,6 @@
 namespace tavo {
 namespace {
 
-using test::EnterRoute;
 using test::RouteByName;
 
 struct FirstKind {
@@ -51,12 +50,7 @@ TEST(ContextParts, APartOfASharedObjectIsMadeOnce) {
 
 class ContextTest : public test::RealDataTest {
  protected:
-  static bool Price(const RouteByName& route) {
-    if (!EnterRoute(route)) return false;
-    const CalcOutcome o = CalculateCompleteRoute();
-    EXPECT_TRUE(o.ok) << o.message;
-    return o.ok;
-  }
+  static bool Price(const RouteByName& route) { return test::PriceRoute(route); }
 };
 
 // A route priced in a second context of the same workspace leaves the

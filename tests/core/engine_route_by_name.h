@@ -21,6 +21,7 @@
 #include "data/railway_data.h"
 #include "data/station_master.h"
 #include "data/suburban_network.h"
+#include "engine/calc_fare.h"
 #include "engine/city_zones.h"
 #include "engine/records.h"
 #include "engine/route_sections.h"
@@ -163,6 +164,15 @@ inline bool EnterRoute(const RouteByName& route) {
   const DataStatus s = ExpandRouteSections();
   EXPECT_TRUE(s.ok) << s.text << " " << s.detail;
   return s.ok;
+}
+
+// Enters the route and prices it whole; false (with a test failure) when
+// it is refused.
+inline bool PriceRoute(const RouteByName& route) {
+  if (!EnterRoute(route)) return false;
+  const CalcOutcome o = CalculateCompleteRoute();
+  EXPECT_TRUE(o.ok) << o.message;
+  return o.ok;
 }
 
 }  // namespace tavo::test

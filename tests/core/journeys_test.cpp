@@ -36,12 +36,7 @@ struct Journey {
 class JourneyTest : public test::RealDataTest {
  protected:
   // Prices the route; false (with a test failure) when it is refused.
-  static bool Price(const RouteByName& route) {
-    if (!EnterRoute(route)) return false;
-    const CalcOutcome o = CalculateCompleteRoute();
-    EXPECT_TRUE(o.ok) << o.message;
-    return o.ok;
-  }
+  static bool Price(const RouteByName& route) { return test::PriceRoute(route); }
   static void Check(const Journey& j) {
     SCOPED_TRACE(j.what);
     ASSERT_TRUE(Price(j.route));
