@@ -41,11 +41,10 @@ ContextScope::ContextScope(CalcContext& context) : outer_(context_detail::bound)
 
 ContextScope::~ContextScope() { context_detail::bound = outer_; }
 
-RailwayData& StartNewDataSet() {
+void StartNewDataSet() {
   CalcContext& c = Calc();
   c.data = std::make_shared<RailwayData>();
   c.workspace.data = c.data;
-  return *c.data;
 }
 
 }  // namespace tavo

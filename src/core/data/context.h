@@ -157,8 +157,8 @@ class BoundSession {
 };
 
 // Replaces the data set of the calling context and of its workspace by a
-// new, empty one (a load fills it); contexts that share the old one keep
-// it until they are bound to the workspace's data again.
-RailwayData& StartNewDataSet();
+// new, empty one (a load fills it); other contexts that share the old one
+// keep it as long as they live.
+void StartNewDataSet();
 
 }  // namespace tavo

@@ -84,7 +84,8 @@ class RecordingHooks : public UiHooks {
   std::vector<Error> errors;
 };
 
-// The process-wide hooks. Defaults to a RecordingHooks owned by the core.
+// The hooks of the bound calculation context. Defaults to a RecordingHooks
+// owned by the context.
 UiHooks& Hooks();
 // Installs the hooks to use (nullptr restores the default). The caller
 // keeps ownership and must outlive its use.

@@ -108,7 +108,7 @@ DayNumber BuiltInFirstDay();
 void KeepPricingDay();
 
 // Counts the changes of the data set's tariffs and of the rules of this
-// file, so that a thread's tariff in force is taken again after one.
+// file, so that a context's tariff in force is taken again after one.
 std::atomic<int>& Generation() {
   static std::atomic<int> generation{1};
   return generation;

@@ -185,7 +185,7 @@ DataResult<SuburbanPath> ShortestPath(ConnectingStationCode a, ConnectingStation
 // The end stations and the network paths the search has worked out. Both
 // follow from the loaded tables alone (station master and index, name and
 // connection tables, the sections' nodes and the network file), so they are
-// worked out once and kept, per calculating thread, until one of those
+// worked out once and kept, per calculation context, until one of those
 // tables is loaded again or emptied. Only what was found is kept; a
 // refusal is worked out again each time, with its diagnostic. Each kind is
 // emptied when it reaches its limit, which bounds the memory of a long

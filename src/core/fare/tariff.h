@@ -16,7 +16,7 @@
 
 namespace tavo {
 
-// One per calculating thread: each sets the day it prices for.
+// One per calculation context: each sets the day it prices for.
 struct TariffInForce {
   DayNumber day = 0;
   // The data set and rules it was taken from (a count of their changes).

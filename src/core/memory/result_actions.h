@@ -12,7 +12,7 @@ enum class ResultAction : int {
   kMemoryLoaded = 4,   // a memory slot was loaded from the memory list
 };
 
-// The one process-wide value: kBack at start, kept between showings.
+// One value per workspace: kBack at start, kept between showings.
 ResultAction& CurrentResultAction();
 
 // The engine's part of leaving the result window:
