@@ -2,6 +2,9 @@
 #include "engine/assembly.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -428,31 +431,54 @@ void AreaSurcharge(const RouteRecord& r, datamixhoi& d) {
 
 namespace {
 
-// The position of a journey's end (side 0 departure, 1 arrival) on `line`:
-// its own position on its end line, or the connecting station's.
-std::optional<KmTenths> EndPositionOn(const RouteRecord& r, int side, LineCode line) {
-  const LineCode endLine = side == 0 ? r.ssl : r.dsl;
-  if (endLine == line) return side == 0 ? r.ssn : r.dsn;
-  const ConnectingStationCode cs = side == 0 ? r.sscs : r.dscs;
-  if (cs < 1) return std::nullopt;
-  if (const std::optional<KmPair> p = TryCStoKm(line, cs)) return p->operating;
-  return std::nullopt;
-}
+// The positions of a journey's ends (side 0 departure, 1 arrival) on the
+// lines asked for: its own position on its end line, or the connecting
+// station's. Each line is looked up once per journey.
+class EndPositions {
+ public:
+  explicit EndPositions(const RouteRecord& r) : r_(r) { known_.fill(kUnasked); }
+
+  std::optional<KmTenths> On(int side, LineCode line) {
+    if (line < 0 || line > kMaxLine) return std::nullopt;
+    std::int32_t& slot = known_[static_cast<std::size_t>(side != 0) * (kMaxLine + 1) + static_cast<std::size_t>(line)];
+    if (slot == kUnasked) slot = Look(side, line);
+    if (slot == kNotOnLine) return std::nullopt;
+    return static_cast<KmTenths>(slot);
+  }
+
+ private:
+  static constexpr std::int32_t kUnasked = INT32_MIN;
+  static constexpr std::int32_t kNotOnLine = INT32_MIN + 1;
+
+  std::int32_t Look(int side, LineCode line) const {
+    const LineCode endLine = side == 0 ? r_.ssl : r_.dsl;
+    if (endLine == line) return side == 0 ? r_.ssn : r_.dsn;
+    const ConnectingStationCode cs = side == 0 ? r_.sscs : r_.dscs;
+    if (cs < 1) return kNotOnLine;
+    if (const std::optional<KmPair> p = TryCStoKm(line, cs)) return p->operating;
+    return kNotOnLine;
+  }
+
+  const RouteRecord& r_;
+  std::array<std::int32_t, 2 * (kMaxLine + 1)> known_;
+};
 
 // The journey runs between the two ends of a special section whose fare
 // is not in the data set (on a route of at most its rows), or between two
 // stations inside such a section of one line.
 bool InUnknownSpecialSection(const RouteRecord& r) {
   const int rows = static_cast<int>(Rows(r));
+  if (rows < 1) return false;
+  EndPositions ends(r);
   for (const UnknownSpecialSection& u : UnknownSpecialSections()) {
-    if (rows < 1 || rows > u.maxRows) continue;
-    auto at = [&](int side, LineCode line, KmTenths p) { return EndPositionOn(r, side, line) == p; };
+    if (rows > u.maxRows) continue;
+    auto at = [&](int side, LineCode line, KmTenths p) { return ends.On(side, line) == p; };
     if ((at(0, u.lineA, u.positionA) && at(1, u.lineB, u.positionB)) ||
         (at(0, u.lineB, u.positionB) && at(1, u.lineA, u.positionA)))
       return true;
     if (u.lineA != u.lineB) continue;
     const KmTenths lo = std::min(u.positionA, u.positionB), hi = std::max(u.positionA, u.positionB);
-    const std::optional<KmTenths> a = EndPositionOn(r, 0, u.lineA), b = EndPositionOn(r, 1, u.lineA);
+    const std::optional<KmTenths> a = ends.On(0, u.lineA), b = ends.On(1, u.lineA);
     if (a && b && *a >= lo && *a <= hi && *b >= lo && *b <= hi) return true;
   }
   return false;

@@ -1,6 +1,7 @@
 #include "engine/rewrite.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -76,14 +77,6 @@ bool ParallelTestsPass(const RouteRecord& r, const ParallelRule& rule) {
   return true;
 }
 
-// Direction of a section along its line by position: +1, -1 or 0 unknown.
-int Direction(LineCode line, ConnectingStationCode from, ConnectingStationCode to) {
-  const auto a = ConnectingStationPosition(line, from);
-  const auto b = ConnectingStationPosition(line, to);
-  if (!a || !b || *a == *b) return 0;
-  return *b > *a ? 1 : -1;
-}
-
 }  // namespace
 
 std::vector<SegmentEntry> ReversedPath(const std::vector<SegmentEntry>& path) {
@@ -108,7 +101,14 @@ bool& ReversalFound() { return Calc().parts.Get<DoubledBack>().reversalFound; }
 int& DoubledBackSection() { return Calc().parts.Get<DoubledBack>().section; }
 
 const RewriteRules& ResolvedRewriteRules() { return Rules(); }
-void SetRewriteRules(RewriteRules rules) { Rules() = std::move(rules); }
+void SetRewriteRules(RewriteRules rules) {
+  rules.parallelOf.assign(static_cast<std::size_t>(kMaxLine) + 1, {});
+  for (std::size_t k = 0; k < rules.parallel.size(); ++k) {
+    const LineCode line = rules.parallel[k].shinkansen;
+    if (IsValidLineCode(line)) rules.parallelOf[At(line)].push_back(static_cast<std::uint16_t>(k));
+  }
+  Rules() = std::move(rules);
+}
 void ResetRewriteRules() { Rules() = {}; }
 
 void RefreshEndStations() {
@@ -153,10 +153,12 @@ bool ChargedAsOwnLine(LineCode line, ConnectingStationCode from, ConnectingStati
 
 void ShinkansenToParallel() {
   RouteRecord& r = CurrentRoute();
+  const RewriteRules& rules = Rules();
   for (int i = 1; i <= Nols(r) && Sec(r, i).to >= 1; ++i) {
     const SegmentEntry s = Sec(r, i);
-    for (const ParallelRule& rule : Rules().parallel) {
-      if (s.line != rule.shinkansen) continue;
+    if (s.line >= rules.parallelOf.size()) continue;
+    for (const std::uint16_t k : rules.parallelOf[s.line]) {
+      const ParallelRule& rule = rules.parallel[k];
       const bool twoSections = rule.m != 0;
       if (twoSections ? !(SameStations(s, rule.a, rule.m) || SameStations(s, rule.m, rule.b))
                       : !SameStations(s, rule.a, rule.b))
@@ -191,31 +193,44 @@ void ShinkansenToParallel() {
       break;
     }
   }
-  // Two sections of one line running in opposite directions.
+  // Two sections of one line running in opposite directions (the route
+  // reverses there), and the first such pair with the end sections measured
+  // from the end stations, before the rebuild merges the two sections into
+  // one shorter one. Each station's position is looked up once per pair.
+  DoubledBackSection() = 0;
+  bool reversal = false;
+  // Consecutive pairs share two stations: the last two positions are kept.
+  struct Known {
+    LineCode line = -1;
+    ConnectingStationCode cs = 0;
+    std::optional<KmTenths> position;
+  };
+  std::array<Known, 2> known{};
+  std::size_t older = 0;
+  auto position = [&](LineCode line, ConnectingStationCode cs) -> std::optional<KmTenths> {
+    if (cs <= 0) return std::nullopt;
+    for (const Known& k : known)
+      if (k.line == line && k.cs == cs) return k.position;
+    known[older] = {line, cs, ConnectingStationPosition(line, cs)};
+    older ^= 1;
+    return known[older ^ 1].position;
+  };
   for (int i = 1; i < Nols(r); ++i) {
     const SegmentEntry& s = Sec(r, i);
     const SegmentEntry& t = Sec(r, i + 1);
-    if (s.line != t.line || t.to <= 0 || t.from != s.to) continue;
-    const int d1 = Direction(s.line, s.from, s.to);
-    const int d2 = Direction(t.line, t.from, t.to);
-    if (d1 != 0 && d2 != 0 && d1 != d2) ReversalFound() = true;
-  }
-  // The same with the end sections measured from the end stations, before
-  // the rebuild merges the two sections into one shorter one.
-  DoubledBackSection() = 0;
-  auto position = [&](LineCode line, ConnectingStationCode cs, LineCode endLine,
-                      KmTenths end) -> std::optional<KmTenths> {
-    if (cs <= 0) return line == endLine ? std::optional<KmTenths>(end) : std::nullopt;
-    return ConnectingStationPosition(line, cs);
-  };
-  for (int i = 1; i < Nols(r) && DoubledBackSection() == 0; ++i) {
-    const SegmentEntry& s = Sec(r, i);
-    const SegmentEntry& t = Sec(r, i + 1);
-    if (s.line != t.line || s.to <= 0 || t.from != s.to) continue;
-    const auto a = position(s.line, s.from, r.ssl, r.ssn);
-    const auto m = position(s.line, s.to, 0, 0);
-    const auto b = position(t.line, t.to, r.dsl, r.dsn);
-    if (!a || !m || !b) continue;
+    if (s.line != t.line || t.from != s.to || s.to <= 0) continue;
+    const std::optional<KmTenths> from = position(s.line, s.from);
+    const std::optional<KmTenths> m = position(s.line, s.to);
+    const std::optional<KmTenths> to = position(t.line, t.to);
+    if (!m) continue;
+    if (from && to && *from != *m && *to != *m && (*m > *from) != (*to > *m)) reversal = true;
+    if (DoubledBackSection() != 0) continue;
+    // An end station that is not a connecting station is placed by its own position.
+    const std::optional<KmTenths> a =
+        s.from > 0 ? from : (s.line == r.ssl ? std::optional<KmTenths>(r.ssn) : std::nullopt);
+    const std::optional<KmTenths> b =
+        t.to > 0 ? to : (t.line == r.dsl ? std::optional<KmTenths>(r.dsn) : std::nullopt);
+    if (!a || !b) continue;
     if ((*m > *a && *b < *m) || (*m < *a && *b > *m)) {
       int row = 1;
       for (int j = 2; j <= i; ++j)
@@ -223,6 +238,7 @@ void ShinkansenToParallel() {
       DoubledBackSection() = row;
     }
   }
+  if (reversal) ReversalFound() = true;
   RebuildRouteFromSections();  // always: the rebuild also normalises the entered rows
 }
 

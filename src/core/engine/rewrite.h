@@ -138,6 +138,9 @@ const std::vector<LoopPathName>& LoopPathNames();
 
 struct RewriteRules {
   std::vector<ParallelRule> parallel;
+  // parallelOf[line]: the indexes into `parallel` of the rows of that
+  // Shinkansen, in table order; filled by SetRewriteRules.
+  std::vector<std::vector<std::uint16_t>> parallelOf;
   std::vector<AlternativePath> alternatives;
   LineArea innerTokyo;
   std::vector<LoopPath> loops;
