@@ -275,6 +275,29 @@ TEST_F(TypedRouteTest, TypedTextIsNormalised) {
   EXPECT_EQ(LooseReading("シンオオサカ"), LooseReading(TypedReadingKey("shin-osaka")));
   EXPECT_EQ(FoldedName("竜ヶ水"), FoldedName("竜が水"));
   EXPECT_EQ(FoldedName("御茶の水"), FoldedName("御茶ノ水"));
+  // Texts typed as written come back as they are; any character to widen,
+  // narrow, fold or trim is still seen wherever it stands.
+  struct Case {
+    const char* typed;
+    const char* normal;
+    const char* folded;
+  };
+  const Case cases[] = {
+      {"霞ケ関", "霞ケ関", "霞ケ関"},
+      {"霞ヶ関", "霞ヶ関", "霞ケ関"},
+      {"\t新宿 ", "新宿", "新宿"},
+      {"新宿\xE3\x80\x80", "新宿", "新宿"},
+      {"Tōkyō", "Tokyo", "Tokyo"},
+      {"ａの", "aの", "aノ"},
+      {"ｶﾞの", "ガの", "ガノ"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NormaliseTypedText(c.typed), c.normal) << c.typed;
+    EXPECT_EQ(FoldedName(c.typed), c.folded) << c.typed;
+  }
+  // A byte that starts no character stands for itself as before.
+  EXPECT_EQ(NormaliseTypedText("A\xFF"), "A\xC3\xBF");
 }
 
 // The route grid takes the same names cell by cell: the station fields

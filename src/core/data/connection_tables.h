@@ -92,6 +92,33 @@ std::string CStoKmDiagnostic(const ConnectionRecord& found, LineCode lineCode,
 // The same without ending the process: nothing for a pair not in the table.
 std::optional<KmPair> TryCStoKm(LineCode lineCode, ConnectingStationCode stationCode);
 
+// The operating positions of the last two (line, connecting station) pairs
+// asked for: a walk over consecutive sections of a line asks for each
+// station twice (as the end of one section and the start of the next).
+// Nothing for a code below 1 or a pair not in the table.
+class RecentPositions {
+ public:
+  std::optional<KmTenths> operator()(LineCode line, ConnectingStationCode cs) {
+    if (cs <= 0) return std::nullopt;
+    for (const Known& k : known_)
+      if (k.line == line && k.cs == cs) return k.position;
+    Known& k = known_[older_];
+    older_ ^= 1;
+    k = {line, cs, std::nullopt};
+    if (const std::optional<KmPair> p = TryCStoKm(line, cs)) k.position = p->operating;
+    return k.position;
+  }
+
+ private:
+  struct Known {
+    LineCode line = -1;
+    ConnectingStationCode cs = 0;
+    std::optional<KmTenths> position;
+  };
+  Known known_[2];
+  unsigned older_ = 0;
+};
+
 // |difference| of the operating and of the stored converted positions of
 // two connecting stations of a line (converted 0 when the line has none).
 // Ends the process like TQ_CStoKm for a pair not in the table.

@@ -36,9 +36,13 @@ std::optional<DayNumber> ParseIsoDay(std::string_view text) {
 
 std::string IsoDay(DayNumber day) {
   if (day <= 0) return {};
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", (day / 10000) % 10000, (day / 100) % 100, day % 100);
-  return buf;
+  // YYYY-MM-DD, written digit by digit (formatted on every report).
+  const int y = (day / 10000) % 10000, m = (day / 100) % 100, d = day % 100;
+  const char text[] = {static_cast<char>('0' + y / 1000), static_cast<char>('0' + y / 100 % 10),
+                       static_cast<char>('0' + y / 10 % 10), static_cast<char>('0' + y % 10), '-',
+                       static_cast<char>('0' + m / 10), static_cast<char>('0' + m % 10), '-',
+                       static_cast<char>('0' + d / 10), static_cast<char>('0' + d % 10)};
+  return std::string(text, sizeof text);
 }
 
 DayNumber PreviousDay(DayNumber day) {

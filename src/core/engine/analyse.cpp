@@ -230,11 +230,11 @@ int CheckRouteOverlap() {
   // charged as its parallel line).
   if (found == 0) {
     // A code 0 is an end station: its own position on its end line.
+    RecentPositions recent;
     auto position = [&](LineCode line, ConnectingStationCode cs, LineCode endLine,
                         KmTenths end) -> std::optional<KmTenths> {
       if (cs == 0) return line == endLine ? std::optional<KmTenths>(end) : std::nullopt;
-      if (const auto p = TryCStoKm(line, cs)) return p->operating;
-      return std::nullopt;
+      return recent(line, cs);
     };
     for (int i = 2; i <= nols && found == 0; ++i) {
       const SegmentEntry& a = r.ls[At(i - 1)];

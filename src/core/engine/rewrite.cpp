@@ -1,7 +1,6 @@
 #include "engine/rewrite.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -199,22 +198,7 @@ void ShinkansenToParallel() {
   // one shorter one. Each station's position is looked up once per pair.
   DoubledBackSection() = 0;
   bool reversal = false;
-  // Consecutive pairs share two stations: the last two positions are kept.
-  struct Known {
-    LineCode line = -1;
-    ConnectingStationCode cs = 0;
-    std::optional<KmTenths> position;
-  };
-  std::array<Known, 2> known{};
-  std::size_t older = 0;
-  auto position = [&](LineCode line, ConnectingStationCode cs) -> std::optional<KmTenths> {
-    if (cs <= 0) return std::nullopt;
-    for (const Known& k : known)
-      if (k.line == line && k.cs == cs) return k.position;
-    known[older] = {line, cs, ConnectingStationPosition(line, cs)};
-    older ^= 1;
-    return known[older ^ 1].position;
-  };
+  RecentPositions position;
   for (int i = 1; i < Nols(r); ++i) {
     const SegmentEntry& s = Sec(r, i);
     const SegmentEntry& t = Sec(r, i + 1);

@@ -160,6 +160,41 @@ StationNameMatch IndexedStations(const std::vector<std::pair<std::string_view, i
   return g.Take();
 }
 
+// The station rows by folded name (ヶ, ヵ and が as ケ, の as ノ), under
+// both the displayed name and the name without its line mark: (folded, row),
+// sorted.
+const std::vector<std::pair<std::string, int>>& FoldedIndex() {
+  struct FoldedNameIndex {
+    std::vector<std::pair<std::string, int>> entries;
+  };
+  return SharedIndex<FoldedNameIndex>([](FoldedNameIndex& i) {
+    const int rows = MasterRowCount(MasterSource::kStationMaster);
+    i.entries.reserve(2 * static_cast<std::size_t>(std::max(rows, 0)));
+    for (int row = kFirstStationRow; row < rows; ++row) {
+      const std::string_view name = NameCell(row);
+      const std::string_view base = NameWithoutLineMark(name);
+      i.entries.emplace_back(FoldedName(name), row);
+      if (!base.empty()) i.entries.emplace_back(FoldedName(base), row);
+    }
+    std::sort(i.entries.begin(), i.entries.end());
+  }).entries;
+}
+
+// The station rows whose name or name without its line mark folds to
+// `folded`, grouped in row order as ScanStations groups them.
+StationNameMatch FoldedStations(const std::string& folded) {
+  const auto& index = FoldedIndex();
+  std::vector<int> rows;
+  auto it = std::lower_bound(index.begin(), index.end(), folded,
+                             [](const std::pair<std::string, int>& e, const std::string& key) { return e.first < key; });
+  for (; it != index.end() && it->first == folded; ++it) rows.push_back(it->second);
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  Grouper g;
+  for (int row : rows) g.Add(row);
+  return g.Take();
+}
+
 StationNameMatch FromCandidates(const StationCandidates& found) {
   StationNameMatch out;
   out.entries = found.entries;
@@ -296,12 +331,7 @@ StationNameMatch StationsForText(std::string_view text, bool prefix) {
   named = IndexedStations(NameIndex().byBaseName, t);
   if (!named.entries.empty()) return named;
   if (!HasLatinLetter(t)) {
-    const std::string folded = FoldedName(t);
-    named = ScanStations([&](int row) {
-      const std::string_view name = NameCell(row);
-      const std::string_view base = NameWithoutLineMark(name);
-      return FoldedName(name) == folded || (!base.empty() && FoldedName(base) == folded);
-    });
+    named = FoldedStations(FoldedName(t));
     if (!named.entries.empty()) return named;
   }
 

@@ -114,9 +114,31 @@ std::string PrepareRomaji(std::string_view run) {
   return out;
 }
 
+// Whether every character of `text` is ASCII or a three-byte sequence of
+// U+1000..U+EFFF (kanji, kana): the characters that decoding and encoding
+// again leave byte for byte as they are.
+bool PlainText(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto b0 = static_cast<unsigned char>(text[pos]);
+    if (b0 < 0x80) {
+      ++pos;
+      continue;
+    }
+    if (b0 < 0xE1 || b0 > 0xEE || Utf8CharLength(text.substr(pos)) != 3) return false;
+    pos += 3;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string NormaliseTypedText(std::string_view text) {
+  // Most names are typed as they are written: plain text with nothing to
+  // widen, narrow or trim (U+3000 is the full-width space) comes back as it is.
+  if (PlainText(text) && text.find("\xE3\x80\x80") == std::string_view::npos &&
+      (text.empty() || (text.front() != ' ' && text.front() != '\t' && text.back() != ' ' && text.back() != '\t')))
+    return std::string(text);
   std::vector<char32_t> out;
   for (char32_t cp : Decode(text)) {
     if (cp >= 0xFF01 && cp <= 0xFF5E) {
@@ -193,6 +215,23 @@ std::string LooseReading(std::string_view katakana) {
 }
 
 std::string FoldedName(std::string_view name) {
+  std::string normal = NormaliseTypedText(name);
+  if (PlainText(normal)) {
+    // The folded characters are all three bytes long: replaced in place.
+    for (std::size_t pos = 0; pos + 3 <= normal.size();) {
+      if (static_cast<unsigned char>(normal[pos]) < 0x80) {
+        ++pos;
+        continue;
+      }
+      const std::string_view c(normal.data() + pos, 3);
+      if (c == "ヶ" || c == "ヵ" || c == "が")
+        normal.replace(pos, 3, "ケ");
+      else if (c == "の")
+        normal.replace(pos, 3, "ノ");
+      pos += 3;
+    }
+    return normal;
+  }
   std::vector<char32_t> out;
   for (char32_t cp : Decode(NormaliseTypedText(name))) {
     if (cp == U'ヶ' || cp == U'ヵ' || cp == U'が') cp = U'ケ';
