@@ -217,17 +217,15 @@ std::optional<KmPair> TryConnectionDistance(LineCode lineCode, ConnectingStation
 }
 
 std::optional<StationBracket> StationBrackets(LineCode lineCode, KmTenths position) {
-  const auto slots = LineSlots(lineCode);
-  if (!slots) return std::nullopt;
-  const auto [first, last] = *slots;
-  const ConnectionRecord firstRec = ReadConnectionRecord(first);
-  if (first == last) {
-    if (firstRec.operatingPosition != position) return std::nullopt;
-    return StationBracket{firstRec.stationCode, firstRec.stationCode};
+  const std::span<const ConnectionRecord> records = LineConnectionRecords(lineCode);
+  if (records.empty()) return std::nullopt;
+  if (records.size() == 1) {
+    if (records[0].operatingPosition != position) return std::nullopt;
+    return StationBracket{records[0].stationCode, records[0].stationCode};
   }
-  for (int s = first + 1; s <= last; ++s) {
-    const ConnectionRecord prev = ReadConnectionRecord(s - 1);
-    const ConnectionRecord cur = ReadConnectionRecord(s);
+  for (std::size_t s = 1; s < records.size(); ++s) {
+    const ConnectionRecord& prev = records[s - 1];
+    const ConnectionRecord& cur = records[s];
     const long long sign = (static_cast<long long>(prev.operatingPosition) - position) *
                            (static_cast<long long>(cur.operatingPosition) - position);
     if (sign > 0) continue;

@@ -1,6 +1,7 @@
 #include "engine/rewrite.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -100,12 +101,25 @@ bool& ReversalFound() { return Calc().parts.Get<DoubledBack>().reversalFound; }
 int& DoubledBackSection() { return Calc().parts.Get<DoubledBack>().section; }
 
 const RewriteRules& ResolvedRewriteRules() { return Rules(); }
+namespace {
+
+std::uint32_t ParallelKeyOf(LineCode line, ConnectingStationCode cs) {
+  return static_cast<std::uint32_t>(line) * (kMaxConnectingStation + 1) + static_cast<std::uint32_t>(cs);
+}
+
+}  // namespace
+
 void SetRewriteRules(RewriteRules rules) {
-  rules.parallelOf.assign(static_cast<std::size_t>(kMaxLine) + 1, {});
+  rules.parallelAt.clear();
   for (std::size_t k = 0; k < rules.parallel.size(); ++k) {
-    const LineCode line = rules.parallel[k].shinkansen;
-    if (IsValidLineCode(line)) rules.parallelOf[At(line)].push_back(static_cast<std::uint16_t>(k));
+    const ParallelRule& p = rules.parallel[k];
+    if (!IsValidLineCode(p.shinkansen)) continue;
+    for (const ConnectingStationCode cs : {p.a, p.m, p.b})
+      if (IsValidConnectingStationCode(cs))
+        rules.parallelAt.push_back({ParallelKeyOf(p.shinkansen, cs), static_cast<std::uint16_t>(k)});
   }
+  std::sort(rules.parallelAt.begin(), rules.parallelAt.end());
+  rules.parallelAt.erase(std::unique(rules.parallelAt.begin(), rules.parallelAt.end()), rules.parallelAt.end());
   Rules() = std::move(rules);
 }
 void ResetRewriteRules() { Rules() = {}; }
@@ -155,9 +169,11 @@ void ShinkansenToParallel() {
   const RewriteRules& rules = Rules();
   for (int i = 1; i <= Nols(r) && Sec(r, i).to >= 1; ++i) {
     const SegmentEntry s = Sec(r, i);
-    if (s.line >= rules.parallelOf.size()) continue;
-    for (const std::uint16_t k : rules.parallelOf[s.line]) {
-      const ParallelRule& rule = rules.parallel[k];
+    if (!IsValidConnectingStationCode(s.from)) continue;  // no row has a station outside the codes
+    const std::uint32_t key = ParallelKeyOf(s.line, s.from);
+    auto at = std::lower_bound(rules.parallelAt.begin(), rules.parallelAt.end(), RewriteRules::ParallelKey{key, 0});
+    for (; at != rules.parallelAt.end() && at->key == key; ++at) {
+      const ParallelRule& rule = rules.parallel[at->row];
       const bool twoSections = rule.m != 0;
       if (twoSections ? !(SameStations(s, rule.a, rule.m) || SameStations(s, rule.m, rule.b))
                       : !SameStations(s, rule.a, rule.b))
@@ -306,12 +322,23 @@ bool BesideChargedPath(const RouteRecord& r, const AlternativePath& rule, int i,
 void AlternativePaths() {
   RouteRecord& r = CurrentRoute();
   bool changed = false;
+  // The lines the route runs on: a path whose first section is on none of
+  // them cannot lie in it. Taken again after each replacement.
+  std::array<bool, static_cast<std::size_t>(kMaxLine) + 1> onRoute{};
+  auto takeLines = [&] {
+    onRoute.fill(false);
+    for (int i = 1; i <= Nols(r); ++i) onRoute[At(std::min<int>(Sec(r, i).line, kMaxLine))] = true;
+  };
+  takeLines();
+  auto mayLie = [&](const std::vector<SegmentEntry>& path) {
+    return !path.empty() && onRoute[At(std::min<int>(path.front().line, kMaxLine))];
+  };
   for (const AlternativePath& rule : Rules().alternatives) {
     const int n = static_cast<int>(rule.p.size());
     bool reversed = false;
-    int k = FindPath(r, rule.p);
+    int k = mayLie(rule.p) ? FindPath(r, rule.p) : 0;
     if (k == 0) {
-      k = FindPath(r, rule.pReversed);
+      k = mayLie(rule.pReversed) ? FindPath(r, rule.pReversed) : 0;
       reversed = true;
     }
     if (k == 0) continue;
@@ -326,6 +353,7 @@ void AlternativePaths() {
     if (!ok) continue;
     if (ReplaceSections(k, n, reversed ? rule.qReversed : rule.q)) {
       changed = true;
+      takeLines();
       if (rule.flag != 0) SetSectionFlag(rule.flag);
     }
   }

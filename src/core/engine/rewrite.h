@@ -138,9 +138,16 @@ const std::vector<LoopPathName>& LoopPathNames();
 
 struct RewriteRules {
   std::vector<ParallelRule> parallel;
-  // parallelOf[line]: the indexes into `parallel` of the rows of that
-  // Shinkansen, in table order; filled by SetRewriteRules.
-  std::vector<std::vector<std::uint16_t>> parallelOf;
+  // The rows of `parallel` by (Shinkansen, station): a row is listed
+  // under each of its stations a, m and b, so that the rows a section can
+  // match are those under its line and its first station. Sorted by key,
+  // then by row (table order); filled by SetRewriteRules.
+  struct ParallelKey {
+    std::uint32_t key = 0;  // line * (kMaxConnectingStation + 1) + station
+    std::uint16_t row = 0;
+    friend auto operator<=>(const ParallelKey&, const ParallelKey&) = default;
+  };
+  std::vector<ParallelKey> parallelAt;
   std::vector<AlternativePath> alternatives;
   LineArea innerTokyo;
   std::vector<LoopPath> loops;

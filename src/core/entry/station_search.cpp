@@ -253,14 +253,9 @@ void DeriveConnectingStationCode(StationSide side) {
   std::int16_t code = 0;
   // Without a chosen station there is no code (unnamed codes have the
   // empty name too).
-  if (!name.empty()) {
-    const auto& names = ConnectingStationNames();
-    for (int i = kMaxConnectingStation; i >= 1; --i)
-      if (names[static_cast<std::size_t>(i)] == name) {
-        code = static_cast<std::int16_t>(i);
-        break;
-      }
-  }
+  // Codes of one name come in ascending order: the highest is taken.
+  if (const auto codes = ConnectingStationCodesNamed(name); !codes.empty())
+    code = static_cast<std::int16_t>(codes.back());
   (side == StationSide::kDeparture ? route.sscs : route.dscs) = code;
 }
 
