@@ -154,7 +154,12 @@ struct LineAnswer {
 
 void Answer(Calculator& calculator, std::string line, long long lineNumber, const BatchOptions& options,
             LineAnswer& a) {
+  // The JSON text keeps its capacity from line to line: no allocation
+  // for most answers, and none freed by another thread.
+  std::string json = std::move(a.json);
+  json.clear();
   a = LineAnswer{};
+  a.json = std::move(json);
   auto parsed = ParseBatchLine(std::move(line));
   if (std::holds_alternative<BlankLine>(parsed)) return;
   a.journey = true;
@@ -190,14 +195,20 @@ void Count(const LineAnswer& a, BatchResult& result) {
 constexpr std::size_t kLinesPerWorker = 256;
 
 // The journeys priced by `jobs` threads, each with a calculator of its
-// own (this thread's is `calculator`); a block of lines is read, priced
-// and written in input order before the next is read. The other threads
-// sleep while a block is read and written.
+// own (this thread's is `calculator`); blocks of lines are read, priced
+// and written in input order. This thread writes the answers of a block
+// while the others price the next one; they sleep only while a block is
+// read.
 void RunParallel(int jobs, Calculator& calculator, LineReader& reader, std::FILE* out, const BatchOptions& options,
                  BatchResult& result) {
   const std::size_t blockLines = kLinesPerWorker * static_cast<std::size_t>(jobs);
-  std::vector<std::string> lines;
+  // The lines of a block; each string keeps its capacity from block to
+  // block, and the pricing threads copy the line they take.
+  std::vector<std::string> lines(blockLines);
+  std::size_t lineCount = 0;
   std::vector<LineAnswer> answers(blockLines);
+  std::vector<LineAnswer> previous(blockLines);  // the block priced before, not written yet
+  std::size_t previousCount = 0;
   long long firstNumber = 0;
   std::atomic<std::size_t> next{0};
 
@@ -208,8 +219,8 @@ void RunParallel(int jobs, Calculator& calculator, LineReader& reader, std::FILE
   bool finished = false;
 
   const auto price = [&](Calculator& c) {
-    for (std::size_t i = next.fetch_add(1); i < lines.size(); i = next.fetch_add(1))
-      Answer(c, std::move(lines[i]), firstNumber + static_cast<long long>(i), options, answers[i]);
+    for (std::size_t i = next.fetch_add(1); i < lineCount; i = next.fetch_add(1))
+      Answer(c, lines[i], firstNumber + static_cast<long long>(i), options, answers[i]);
   };
   const bool adoptShortest = calculator.adoptsShortest();
   const std::optional<DayNumber> day = calculator.pricedOnDay();
@@ -243,14 +254,22 @@ void RunParallel(int jobs, Calculator& calculator, LineReader& reader, std::FILE
   for (int j = 1; j < jobs; ++j) helpers.emplace_back(help);
 
   std::string block;
+  const auto writePrevious = [&] {
+    block.clear();
+    for (std::size_t i = 0; i < previousCount; ++i) {
+      Count(previous[i], result);
+      block += previous[i].json;
+    }
+    if (!block.empty()) std::fwrite(block.data(), 1, block.size(), out);
+    previousCount = 0;
+  };
   long long lineNumber = 0;
-  std::string line;
   for (bool more = true; more;) {
-    lines.clear();
-    while (lines.size() < blockLines && (more = reader.Next(line))) lines.push_back(std::move(line));
-    if (lines.empty()) break;
+    lineCount = 0;
+    while (lineCount < blockLines && (more = reader.Next(lines[lineCount]))) ++lineCount;
+    if (lineCount == 0) break;
     firstNumber = lineNumber + 1;
-    lineNumber += static_cast<long long>(lines.size());
+    lineNumber += static_cast<long long>(lineCount);
     next = 0;
     {
       std::lock_guard lock(mutex);
@@ -258,18 +277,16 @@ void RunParallel(int jobs, Calculator& calculator, LineReader& reader, std::FILE
       ++round;
     }
     started.notify_all();
+    writePrevious();
     price(calculator);
     {
       std::unique_lock lock(mutex);
       finishedBlock.wait(lock, [&] { return done == jobs - 1; });
     }
-    block.clear();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      Count(answers[i], result);
-      block += answers[i].json;
-    }
-    std::fwrite(block.data(), 1, block.size(), out);
+    std::swap(answers, previous);
+    previousCount = lineCount;
   }
+  writePrevious();
   {
     std::lock_guard lock(mutex);
     finished = true;
