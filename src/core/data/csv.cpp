@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "data/context.h"
@@ -35,13 +37,30 @@ std::size_t RunEnd(std::string_view text, std::size_t from, bool inQuotes) {
     const std::size_t q = text.find('"', from);
     return q == std::string_view::npos ? n : q;
   }
+  // One table look a byte: the bytes that end a plain run.
+  static constexpr auto kEnds = [] {
+    std::array<bool, 256> ends{};
+    ends[static_cast<unsigned char>(',')] = ends[static_cast<unsigned char>('"')] = true;
+    ends[static_cast<unsigned char>('\n')] = ends[static_cast<unsigned char>('\r')] = true;
+    return ends;
+  }();
   std::size_t i = from;
-  while (i < n) {
-    const char c = text[i];
-    if (c == ',' || c == '"' || c == '\n' || c == '\r') break;
-    ++i;
-  }
+  while (i < n && !kEnds[static_cast<unsigned char>(text[i])]) ++i;
   return i;
+}
+
+// How many times `byte` occurs in `text` (memchr finds each at once).
+std::size_t CountOf(std::string_view text, char byte) {
+  std::size_t count = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    p = static_cast<const char*>(std::memchr(p, byte, static_cast<std::size_t>(end - p)));
+    if (p == nullptr) break;
+    ++count;
+    ++p;
+  }
+  return count;
 }
 
 }  // namespace
@@ -53,11 +72,8 @@ CsvDocument ParseCsv(std::string_view text) {
   // Room for every cell and row at once (a comma or line end inside
   // quotes counts too, so this is an upper bound): the offsets are not
   // copied while they grow.
-  std::size_t separators = 0, lineEnds = 0;
-  for (const char c : text) {
-    separators += c == ',';
-    lineEnds += c == '\n';
-  }
+  const std::size_t separators = CountOf(text, ',');
+  const std::size_t lineEnds = CountOf(text, '\n');
   doc.cellEnds.reserve(separators + lineEnds + 1);
   doc.rowStarts.reserve(lineEnds + 1);
   std::size_t cellStart = 0;     // where the current cell's text begins

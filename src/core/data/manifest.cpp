@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -126,7 +127,12 @@ std::uint32_t Crc32(std::string_view bytes) {
 long long ManifestRecordCount(std::string_view fileName, std::string_view bytes) {
   if (EndsWith(fileName, ".CSV")) {
     long long lines = 0;
-    for (char c : bytes) lines += c == '\n';
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end && (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr) {
+      ++lines;
+      ++p;
+    }
     if (!bytes.empty() && bytes.back() != '\n') ++lines;
     return lines;
   }

@@ -111,9 +111,11 @@ std::uint32_t ParallelKeyOf(LineCode line, ConnectingStationCode cs) {
 
 void SetRewriteRules(RewriteRules rules) {
   rules.parallelAt.clear();
+  rules.parallelLine.assign(static_cast<std::size_t>(kMaxLine) + 1, false);
   for (std::size_t k = 0; k < rules.parallel.size(); ++k) {
     const ParallelRule& p = rules.parallel[k];
     if (!IsValidLineCode(p.shinkansen)) continue;
+    rules.parallelLine[At(p.shinkansen)] = true;
     for (const ConnectingStationCode cs : {p.a, p.m, p.b})
       if (IsValidConnectingStationCode(cs))
         rules.parallelAt.push_back({ParallelKeyOf(p.shinkansen, cs), static_cast<std::uint16_t>(k)});
@@ -169,7 +171,9 @@ void ShinkansenToParallel() {
   const RewriteRules& rules = Rules();
   for (int i = 1; i <= Nols(r) && Sec(r, i).to >= 1; ++i) {
     const SegmentEntry s = Sec(r, i);
-    if (!IsValidConnectingStationCode(s.from)) continue;  // no row has a station outside the codes
+    // Most sections are on a line without rows; no row has a station outside the codes.
+    if (s.line >= rules.parallelLine.size() || !rules.parallelLine[s.line] || !IsValidConnectingStationCode(s.from))
+      continue;
     const std::uint32_t key = ParallelKeyOf(s.line, s.from);
     auto at = std::lower_bound(rules.parallelAt.begin(), rules.parallelAt.end(), RewriteRules::ParallelKey{key, 0});
     for (; at != rules.parallelAt.end() && at->key == key; ++at) {

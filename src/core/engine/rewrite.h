@@ -148,6 +148,8 @@ struct RewriteRules {
     friend auto operator<=>(const ParallelKey&, const ParallelKey&) = default;
   };
   std::vector<ParallelKey> parallelAt;
+  // parallelLine[line]: some row of `parallel` is on that Shinkansen.
+  std::vector<bool> parallelLine;
   std::vector<AlternativePath> alternatives;
   LineArea innerTokyo;
   std::vector<LoopPath> loops;

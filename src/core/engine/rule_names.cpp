@@ -92,10 +92,13 @@ const std::vector<std::pair<std::string, KmTenths>>& StationsOfLine(LineCode lin
   const int rows = MasterRowCount(MasterSource::kStationMaster);
   if (c.rows != rows) {
     c.byLine.assign(kLineTableSize, {});
+    // The cells read as ReadMasterRow reads them, without its copies.
+    const CsvDocument& doc = MasterDocument(MasterSource::kStationMaster);
     for (int row = kFirstStationRow; row < rows; ++row) {
-      StationMasterRecord rec = ReadMasterRow(MasterSource::kStationMaster, row);
-      if (rec.lineCode >= 1 && rec.lineCode <= kMaxLine)
-        c.byLine[rec.lineCode].emplace_back(std::move(rec.name), rec.number);
+      const auto line = static_cast<std::uint8_t>(ParseCellInteger(doc.Cell(0, row)).value_or(0));
+      if (line < 1 || line > kMaxLine) continue;
+      const auto number = static_cast<std::int16_t>(ParseCellInteger(doc.Cell(1, row)).value_or(0));
+      c.byLine[line].emplace_back(std::string(ReadMasterRowText(MasterSource::kStationMaster, row).name), number);
     }
     c.rows = rows;
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "data/connection_tables.h"
 #include "engine/city_zones.h"
 
 namespace tavo {
@@ -244,16 +245,15 @@ std::vector<std::string> ResolveCityZoneRules() {
     zone.members = ResolveArea(names, n.members);
   }
   // The zone of every connecting station: the first zone holding one of
-  // its positions.
-  for (ConnectingStationCode cs = 1; cs <= kMaxConnectingStation; ++cs) {
-    for (const StationLineEntry& e : LinesThroughStation(cs)) {
-      int found = 0;
-      for (int z = 1; z <= kZoneCount && found == 0; ++z)
-        if (rules.zones[static_cast<std::size_t>(z)].members.Contains(e.line, e.position)) found = z;
-      if (found != 0) {
-        const std::uint8_t prev = rules.stationZone[static_cast<std::size_t>(cs)];
-        if (prev == 0 || found < prev) rules.stationZone[static_cast<std::size_t>(cs)] = static_cast<std::uint8_t>(found);
-      }
+  // its positions (one pass over the connection table).
+  for (const ConnectionRecord& r : ConnectionKmTable()) {
+    if (!IsValidLineCode(r.lineCode) || !IsValidConnectingStationCode(r.stationCode)) continue;
+    int found = 0;
+    for (int z = 1; z <= kZoneCount && found == 0; ++z)
+      if (rules.zones[static_cast<std::size_t>(z)].members.Contains(r.lineCode, r.operatingPosition)) found = z;
+    if (found != 0) {
+      std::uint8_t& zone = rules.stationZone[static_cast<std::size_t>(r.stationCode)];
+      if (zone == 0 || found < zone) zone = static_cast<std::uint8_t>(found);
     }
   }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -102,34 +103,80 @@ const Index& SharedIndex(Fill fill) {
   return kept.index;
 }
 
-// Names with a number each (a master row, a connecting-station code), by
-// displayed name and by the name without its line mark: (name, number),
-// sorted, numbers ascending under one name.
-struct NameAndBaseIndex {
-  std::vector<std::pair<std::string_view, int>> byName;
-  std::vector<std::pair<std::string_view, int>> byBaseName;
-
-  void Reserve(std::size_t n) {
-    byName.reserve(n);
-    byBaseName.reserve(n);
-  }
+// Names with a number each, looked up by the exact name: a hash table
+// whose chains run through the entries. Made once per data set, so that
+// its making costs little more than reading the names (no sort).
+class NameNumbers {
+ public:
+  void Reserve(std::size_t n) { entries_.reserve(n); }
+  // Empty names (most names have no base name) are kept apart, so that no
+  // chain grows long.
   void Add(std::string_view name, int number) {
-    byName.emplace_back(name, number);
-    byBaseName.emplace_back(NameWithoutLineMark(name), number);
+    if (name.empty())
+      empty_.push_back(number);
+    else
+      entries_.push_back({name, number, 0});
   }
-  void Sort() {
-    std::sort(byName.begin(), byName.end());
-    std::sort(byBaseName.begin(), byBaseName.end());
+  // Builds the table; the entries added before are found from then on.
+  void Finish() {
+    std::size_t size = 16;
+    while (size < 2 * entries_.size()) size *= 2;
+    buckets_.assign(size, 0);
+    // Inserted last to first at the chain heads: each chain lists its
+    // entries in the order they were added.
+    for (std::size_t i = entries_.size(); i-- > 0;) {
+      std::uint32_t& head = buckets_[Bucket(entries_[i].name)];
+      entries_[i].next = head;
+      head = static_cast<std::uint32_t>(i + 1);
+    }
   }
+  // The numbers under `name`, ascending.
+  std::vector<int> Under(std::string_view name) const {
+    std::vector<int> numbers;
+    if (name.empty()) numbers = empty_;
+    if (name.empty() || buckets_.empty()) {
+      std::sort(numbers.begin(), numbers.end());
+      return numbers;
+    }
+    for (std::uint32_t e = buckets_[Bucket(name)]; e != 0; e = entries_[e - 1].next)
+      if (entries_[e - 1].name == name) numbers.push_back(entries_[e - 1].number);
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+  }
+
+ private:
+  struct Entry {
+    std::string_view name;
+    int number = 0;
+    std::uint32_t next = 0;  // the next entry of the chain + 1, 0 = end
+  };
+  std::size_t Bucket(std::string_view name) const {
+    return std::hash<std::string_view>{}(name) & (buckets_.size() - 1);
+  }
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> buckets_;
+  std::vector<int> empty_;
 };
 
-// The numbers of `entries` under `name`, ascending.
-std::vector<int> NumbersUnder(const std::vector<std::pair<std::string_view, int>>& entries, std::string_view name) {
-  std::vector<int> numbers;
-  auto it = std::lower_bound(entries.begin(), entries.end(), std::pair<std::string_view, int>(name, 0));
-  for (; it != entries.end() && it->first == name; ++it) numbers.push_back(it->second);
-  return numbers;
-}
+// Names with a number each (a master row, a connecting-station code), by
+// displayed name and by the name without its line mark.
+struct NameAndBaseIndex {
+  NameNumbers byName;
+  NameNumbers byBaseName;
+
+  void Reserve(std::size_t n) {
+    byName.Reserve(n);
+    byBaseName.Reserve(n);
+  }
+  void Add(std::string_view name, int number) {
+    byName.Add(name, number);
+    byBaseName.Add(NameWithoutLineMark(name), number);
+  }
+  void Finish() {
+    byName.Finish();
+    byBaseName.Finish();
+  }
+};
 
 // The station rows of the master.
 const NameAndBaseIndex& NameIndex() {
@@ -138,7 +185,7 @@ const NameAndBaseIndex& NameIndex() {
     const int rows = MasterRowCount(MasterSource::kStationMaster);
     i.Reserve(static_cast<std::size_t>(std::max(rows, 0)));
     for (int row = kFirstStationRow; row < rows; ++row) i.Add(NameCell(row), row);
-    i.Sort();
+    i.Finish();
   });
 }
 
@@ -149,14 +196,14 @@ const NameAndBaseIndex& ConnectingIndex() {
     const auto& names = ConnectingStationNames();
     for (ConnectingStationCode c = 1; c <= kMaxConnectingStation; ++c)
       if (!names[At(c)].empty()) i.Add(names[At(c)], c);
-    i.Sort();
+    i.Finish();
   });
 }
 
 // The rows of `entries` under `name`, grouped as ScanStations groups them.
-StationNameMatch IndexedStations(const std::vector<std::pair<std::string_view, int>>& entries, std::string_view name) {
+StationNameMatch IndexedStations(const NameNumbers& entries, std::string_view name) {
   Grouper g;
-  for (int row : NumbersUnder(entries, name)) g.Add(row);
+  for (int row : entries.Under(name)) g.Add(row);
   return g.Take();
 }
 
@@ -444,8 +491,8 @@ std::vector<ConnectingStationCode> ConnectingStationsForText(std::string_view te
     for (ConnectingStationCode c = 1; c <= kMaxConnectingStation; ++c)
       if (!names[At(c)].empty() && match(names[At(c)])) codes.push_back(c);
   };
-  codes = NumbersUnder(ConnectingIndex().byName, t);
-  if (codes.empty()) codes = NumbersUnder(ConnectingIndex().byBaseName, t);
+  codes = ConnectingIndex().byName.Under(t);
+  if (codes.empty()) codes = ConnectingIndex().byBaseName.Under(t);
   if (codes.empty() && !HasLatinLetter(t)) {
     const std::string folded = FoldedName(t);
     scanNames([&](std::string_view n) {
