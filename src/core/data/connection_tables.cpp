@@ -18,16 +18,7 @@ namespace {
 
 constexpr int kJunctionStartWords = kMaxLine + 1;  // JunctionStart[1..220]
 
-struct ConnectionState {
-  std::vector<ConnectionRecord> records{ConnectionRecord{}};  // [0] unused
-  std::array<int, kJunctionStartWords + 1> junctionStart{};   // [1..220]
-  std::vector<JunctionEntry> junctions{JunctionEntry{}};      // [0] unused
-  // slotOf[line * (kMaxConnectingStation + 1) + station]: the record's slot, 0 = none.
-  std::vector<std::int16_t> slotOf;
-  // lineSlots[line]: the first and last slot of the line's records, {0, 0}
-  // when it has none.
-  std::array<std::pair<int, int>, kMaxLine + 1> lineSlots{};
-};
+using connection_detail::ConnectionState;
 
 // Read on every step of a calculation: kept inline.
 [[gnu::always_inline]] inline ConnectionState& State() {
@@ -171,17 +162,6 @@ ConnectionRecord ConnectionRecordAtOrAfter(LineCode lineCode, ConnectingStationC
 
 bool HasConnection(LineCode lineCode, ConnectingStationCode stationCode) {
   return TryCStoKm(lineCode, stationCode).has_value();
-}
-
-std::optional<KmPair> TryCStoKm(LineCode lineCode, ConnectingStationCode stationCode) {
-  if (!IsValidLineCode(lineCode) || !IsValidConnectingStationCode(stationCode)) return std::nullopt;
-  const ConnectionState& st = State();
-  if (st.slotOf.empty()) return std::nullopt;
-  const int slot = st.slotOf[static_cast<std::size_t>(lineCode) * (kMaxConnectingStation + 1) + static_cast<std::size_t>(stationCode)];
-  if (slot == 0) return std::nullopt;
-  const ConnectionRecord r = st.records[static_cast<std::size_t>(slot)];
-  if (r.lineCode != lineCode || r.stationCode != stationCode) return std::nullopt;
-  return KmPair{r.operatingPosition, r.convertedPosition};
 }
 
 std::string CStoKmDiagnostic(const ConnectionRecord& found, LineCode lineCode,

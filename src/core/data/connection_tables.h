@@ -11,11 +11,15 @@
 // JunctionStart[L] .. JunctionStart[L+1]-1.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "data/context.h"
 #include "data/data_status.h"
 #include "data/line_extras.h"
 #include "data/types.h"
@@ -89,8 +93,37 @@ KmPair TQ_CStoKm(LineCode lineCode, ConnectingStationCode stationCode);
 // pair and the record found in its place.
 std::string CStoKmDiagnostic(const ConnectionRecord& found, LineCode lineCode,
                              ConnectingStationCode stationCode);
+namespace connection_detail {
+
+// The loaded tables, a part of the data set (kept here so that the
+// position lookup below is inline).
+struct ConnectionState {
+  std::vector<ConnectionRecord> records{ConnectionRecord{}};  // [0] unused
+  std::array<int, kMaxLine + 2> junctionStart{};              // [1..220]
+  std::vector<JunctionEntry> junctions{JunctionEntry{}};      // [0] unused
+  // slotOf[line * (kMaxConnectingStation + 1) + station]: the record's slot, 0 = none.
+  std::vector<std::int16_t> slotOf;
+  // lineSlots[line]: the first and last slot of the line's records, {0, 0}
+  // when it has none.
+  std::array<std::pair<int, int>, kMaxLine + 1> lineSlots{};
+};
+
+}  // namespace connection_detail
+
 // The same without ending the process: nothing for a pair not in the table.
-std::optional<KmPair> TryCStoKm(LineCode lineCode, ConnectingStationCode stationCode);
+// Asked for on every step of a calculation: one look in the table indexed
+// by line and station, inline.
+inline std::optional<KmPair> TryCStoKm(LineCode lineCode, ConnectingStationCode stationCode) {
+  if (!IsValidLineCode(lineCode) || !IsValidConnectingStationCode(stationCode)) return std::nullopt;
+  const auto& st = Data().parts.Get<connection_detail::ConnectionState>();
+  if (st.slotOf.empty()) return std::nullopt;
+  const int slot = st.slotOf[static_cast<std::size_t>(lineCode) * (kMaxConnectingStation + 1) +
+                             static_cast<std::size_t>(stationCode)];
+  if (slot <= 0 || static_cast<std::size_t>(slot) >= st.records.size()) return std::nullopt;
+  const ConnectionRecord& r = st.records[static_cast<std::size_t>(slot)];
+  if (r.lineCode != lineCode || r.stationCode != stationCode) return std::nullopt;
+  return KmPair{r.operatingPosition, r.convertedPosition};
+}
 
 // The operating positions of the last two (line, connecting station) pairs
 // asked for: a walk over consecutive sections of a line asks for each

@@ -21,7 +21,12 @@ struct MemorySlotsPart {
 
 MemorySlotArray& MemorySlots() { return Session().parts.Get<MemorySlotsPart>().slots; }
 
-void ResetRouteRecord(RouteRecord& r) { r = RouteRecord{}; }
+// Copied from one empty record (a constant): the strings keep their
+// buffers, and no second record is built and cleared for each reset.
+void ResetRouteRecord(RouteRecord& r) {
+  static const RouteRecord kEmpty{};
+  r = kEmpty;
+}
 
 void SaveRouteRecord(RouteRecord& r) { r = CurrentRoute(); }
 
@@ -44,7 +49,8 @@ void LoadRouteBuffer(int n) {
 void ResetResult(datamixhoi& d) {
   // The defaults of the record are the empty result: every fare, counter
   // and flag 0, validityDays and fareKind -1, texts empty, an empty route.
-  d = datamixhoi{};
+  static const datamixhoi kEmpty{};
+  d = kEmpty;
 }
 
 void StoreResult(datamixhoi& d) {

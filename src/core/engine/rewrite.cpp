@@ -216,7 +216,7 @@ void ShinkansenToParallel() {
   // reverses there), and the first such pair with the end sections measured
   // from the end stations, before the rebuild merges the two sections into
   // one shorter one. Each station's position is looked up once per pair.
-  DoubledBackSection() = 0;
+  int doubledBack = 0;
   bool reversal = false;
   RecentPositions position;
   for (int i = 1; i < Nols(r); ++i) {
@@ -228,7 +228,7 @@ void ShinkansenToParallel() {
     const std::optional<KmTenths> to = position(t.line, t.to);
     if (!m) continue;
     if (from && to && *from != *m && *to != *m && (*m > *from) != (*to > *m)) reversal = true;
-    if (DoubledBackSection() != 0) continue;
+    if (doubledBack != 0) continue;
     // An end station that is not a connecting station is placed by its own position.
     const std::optional<KmTenths> a =
         s.from > 0 ? from : (s.line == r.ssl ? std::optional<KmTenths>(r.ssn) : std::nullopt);
@@ -239,10 +239,11 @@ void ShinkansenToParallel() {
       int row = 1;
       for (int j = 2; j <= i; ++j)
         if (Sec(r, j).line != Sec(r, j - 1).line) ++row;
-      DoubledBackSection() = row;
+      doubledBack = row;
     }
   }
   if (reversal) ReversalFound() = true;
+  DoubledBackSection() = doubledBack;
   RebuildRouteFromSections();  // always: the rebuild also normalises the entered rows
 }
 

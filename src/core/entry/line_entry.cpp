@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -405,18 +406,19 @@ int ResolveRouteCell(int row, int column, std::string_view text) {
 
 void NormaliseRoute() {
   RouteRecord& route = CurrentRoute();
+  auto row = [&route](int k) -> const RouteRow& { return route.v[static_cast<std::size_t>(k)]; };
   route.nov = 1;
   for (int k = kMaxRouteRows; k >= 1; --k)
-    if (Row(k).line >= 1) {
+    if (row(k).line >= 1) {
       route.nov = static_cast<std::int16_t>(k);
       break;
     }
   int i = 0;
   while (i < route.nov) {
     bool deleted = true;
-    if (Row(i + 1).line == 0)
+    if (row(i + 1).line == 0)
       deleted = DeleteRouteRow(i + 1);
-    else if (Row(i + 1).line != Row(i).line)
+    else if (row(i + 1).line != row(i).line)
       ++i;
     else
       deleted = DeleteRouteRow(i);  // the later row keeps its connecting station
@@ -431,15 +433,20 @@ int DoubledBackRow() {
   // the rows drops it and then merges its neighbours when they share a line,
   // so it is skipped here too (大船渡線:気仙沼 気仙沼線:気仙沼 大船渡線:一ノ関 runs
   // back along the 大船渡線 and must not shrink to nothing).
-  std::vector<RouteRow> rows;
-  std::vector<int> rowNumbers;
+  // (Kept on the stack: this runs on every step of the route entry.)
+  std::array<RouteRow, kMaxRouteRows> rowsKept;
+  std::array<int, kMaxRouteRows> rowNumbers;
+  std::size_t used = 0;
   for (int k = 1; k <= kMaxRouteRows; ++k) {
-    if (Row(k).line < 1) continue;
-    if (!rows.empty() && Row(k).station > 0 && Row(k).station == rows.back().station && Row(k).line != rows.back().line)
+    const RouteRow& row = route.v[static_cast<std::size_t>(k)];
+    if (row.line < 1) continue;
+    if (used > 0 && row.station > 0 && row.station == rowsKept[used - 1].station && row.line != rowsKept[used - 1].line)
       continue;
-    rows.push_back(Row(k));
-    rowNumbers.push_back(k);
+    rowsKept[used] = row;
+    rowNumbers[used] = k;
+    ++used;
   }
+  const std::span<const RouteRow> rows(rowsKept.data(), used);
   auto endOn = [&](int side, LineCode line) -> std::optional<KmTenths> {
     for (std::size_t i = 1; i <= kStationLines; ++i) {
       const StationLineEntry& e = route.sdt[static_cast<std::size_t>(side)][i];
