@@ -24,6 +24,11 @@
 #                        at an unknown station, less that of --help
 #   peak memory          maximum resident set (/usr/bin/time) of one journey,
 #                        of the batch, and of a batch four times as long
+#   instructions         where valgrind is installed, the instructions that
+#                        callgrind counts: per route of the route set, per
+#                        journey of a batch of 2,000 (less a batch of one), and
+#                        of a whole run pricing 東京→大阪. They do not vary from
+#                        run to run as times do on a shared machine.
 # Environment: TAVO_BENCH_RUNS (runs of each process measure, default 15),
 # TAVO_BENCH_JOURNEYS (batch size, default 24000).
 set -euo pipefail
@@ -141,7 +146,55 @@ def measure(tree):
     if has_jobs:
         with open(work + "/journeys.tsv", "rb") as f:
             r["batchN_peak_kb"] = peak(base + ["--batch", "-", "--jobs", str(cores)], stdin=f)
+    r.update(instructions(bin_dir, base, one))
     return r
+
+def callgrind(args, stdin=None, collect=None):
+    """Runs a process under callgrind; the profile's text."""
+    out = work + "/callgrind.out"
+    extra = ["--toggle-collect=" + collect] if collect else []
+    subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out] + extra + args,
+                   stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    text = open(out, encoding="utf-8", errors="replace").read()
+    os.remove(out)
+    return text
+
+def total(profile):
+    m = re.search(r"^(?:summary|totals): ([0-9]+)", profile, re.M)
+    return int(m.group(1)) if m else None
+
+def instructions(bin_dir, base, one):
+    """Instruction counts (callgrind), or nothing without valgrind."""
+    keys = ("ir_route", "ir_journey", "ir_one")
+    if subprocess.run(["sh", "-c", "command -v valgrind"], capture_output=True).returncode != 0:
+        return dict.fromkeys(keys)
+    # The route set: the instructions inside Price (the benchmark's pricing
+    # of one route) over its calls.
+    profile = callgrind([bin_dir + "/tavo_bench", "--benchmark_filter=BM_PriceRouteSet",
+                         "--benchmark_min_time=0.05"], collect="tavo::(anonymous namespace)::Price*")
+    calls, names = 0, {}
+    lines = profile.splitlines()
+    for i, line in enumerate(lines):
+        m = re.match(r"(c?)fn=\((\d+)\)(?: (.*))?", line)
+        if not m:
+            continue
+        if m.group(3):
+            names[m.group(2)] = m.group(3)
+        if m.group(1) and "::Price(" in names.get(m.group(2), "") and i + 1 < len(lines) and \
+                lines[i + 1].startswith("calls="):
+            calls += int(lines[i + 1].split("=")[1].split()[0])
+    per_route = total(profile) / calls if calls and total(profile) else None
+    # A batch of 2,000 journeys less a batch of its first one.
+    with open(work + "/journeys.tsv", encoding="utf-8") as f:
+        first = [next(f) for _ in range(2000)]
+    open(work + "/j2000.tsv", "w", encoding="utf-8").writelines(first)
+    open(work + "/j1.tsv", "w", encoding="utf-8").writelines(first[:1])
+    runs_ir = []
+    for file in ("j2000.tsv", "j1.tsv"):
+        with open(work + "/" + file, "rb") as f:
+            runs_ir.append(total(callgrind(base + ["--batch", "-"], stdin=f)))
+    per_journey = (runs_ir[0] - runs_ir[1]) / 1999 if None not in runs_ir else None
+    return dict(zip(keys, (per_route, per_journey, total(callgrind(one)))))
 
 results = [measure(t) for t in trees]
 journeys = sum(1 for _ in open(work + "/journeys.tsv", encoding="utf-8"))
@@ -166,6 +219,9 @@ rows = [
      [fmt(r["batch4_peak_kb"] / 1024, ".1f", " MB") for r in results]),
     ("peak memory, batch, %d cores" % cores, "",
      [fmt(None if r["batchN_peak_kb"] is None else r["batchN_peak_kb"] / 1024, ".1f", " MB") for r in results]),
+    ("instructions per route (route set)", "", [fmt(r["ir_route"], ",.0f") for r in results]),
+    ("instructions per journey (batch)", "", [fmt(r["ir_journey"], ",.0f") for r in results]),
+    ("instructions, start + one journey", "", [fmt(r["ir_one"], ",.0f") for r in results]),
 ]
 print("| measure | goal | " + " | ".join(names) + " |")
 print("|---|---|" + "---:|" * len(names))
