@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "data/csv.h"
 #include "test_support.h"
 
@@ -22,6 +24,25 @@ TEST(CsvDocument, QuotingSeparatorsAndLineEnds) {
   EXPECT_EQ(doc.Cell(2, 1), "x");
   EXPECT_EQ(doc.CellCount(2), 1);  // an empty line is a row of one empty cell
   EXPECT_EQ(doc.Cell(1, 3), "row");
+}
+
+// The cells are written back over the bytes they are read from; the gap
+// between the two grows with every quote and separator dropped, so a long
+// text of quoted cells shows a cell overwritten before it was read.
+TEST(CsvDocument, CellsWrittenOverTheirOwnBytes) {
+  std::string text;
+  for (int row = 0; row < 300; ++row)
+    text += "\"q\"\"" + std::to_string(row) + "\"\"\",plain" + std::to_string(row) + ",\"a,b\"\r\n";
+  std::string buffer = text;
+  const char* bytes = buffer.data();
+  const CsvDocument doc = ParseCsvBuffer(std::move(buffer));
+  EXPECT_EQ(doc.text.data(), bytes);  // no second copy of the text
+  ASSERT_EQ(doc.RowCount(), 300);
+  for (int row = 0; row < 300; row += 37) {
+    EXPECT_EQ(doc.Cell(0, row), "q\"" + std::to_string(row) + "\"") << row;
+    EXPECT_EQ(doc.Cell(1, row), "plain" + std::to_string(row)) << row;
+    EXPECT_EQ(doc.Cell(2, row), "a,b") << row;
+  }
 }
 
 TEST(CsvDocument, MissingCellsAreEmpty) {

@@ -86,11 +86,16 @@ DataStatus LoadConnectionKmTable() {
     if (i > 1 && !Less(recs[static_cast<std::size_t>(i) - 1], r.lineCode, r.stationCode))
       return DataFileInvalid(path, RecordText(i) + " out of order");
   }
-  std::vector<std::int16_t> slotOf(static_cast<std::size_t>(kMaxLine + 1) * (kMaxConnectingStation + 1), 0);
-  for (int i = n; i >= 1; --i) {
+  // The records are in strict (line, station) order: each key once.
+  std::size_t cells = 16;
+  while (cells < 2 * static_cast<std::size_t>(n)) cells *= 2;
+  std::vector<ConnectionState::SlotCell> slots(cells);
+  for (int i = 1; i <= n; ++i) {
     const ConnectionRecord& r = recs[static_cast<std::size_t>(i)];
-    slotOf[static_cast<std::size_t>(r.lineCode) * (kMaxConnectingStation + 1) + static_cast<std::size_t>(r.stationCode)] =
-        static_cast<std::int16_t>(i);
+    const std::uint32_t key = connection_detail::SlotKey(r.lineCode, r.stationCode);
+    std::size_t h = connection_detail::SlotHash(key) & (cells - 1);
+    while (slots[h].key != 0) h = (h + 1) & (cells - 1);
+    slots[h] = {key, static_cast<std::uint32_t>(i)};
   }
   std::array<std::pair<int, int>, kMaxLine + 1> lineSlots{};
   for (int i = 1; i <= n; ++i) {
@@ -99,7 +104,7 @@ DataStatus LoadConnectionKmTable() {
     slots.second = i;
   }
   State().records = std::move(recs);
-  State().slotOf = std::move(slotOf);
+  State().slots = std::move(slots);
   State().lineSlots = lineSlots;
   ++Generation();
   return DataOk();

@@ -101,12 +101,28 @@ struct ConnectionState {
   std::vector<ConnectionRecord> records{ConnectionRecord{}};  // [0] unused
   std::array<int, kMaxLine + 2> junctionStart{};              // [1..220]
   std::vector<JunctionEntry> junctions{JunctionEntry{}};      // [0] unused
-  // slotOf[line * (kMaxConnectingStation + 1) + station]: the record's slot, 0 = none.
-  std::vector<std::int16_t> slotOf;
+  // The record's slot by (line, station), hashed: cells of key
+  // line * (kMaxConnectingStation + 1) + station (0 = an empty cell) and
+  // slot, probed one after another; a power of two in size, at most half
+  // full. A few KB where a table of every pair would take 180 KB, all of
+  // it to be touched at every start.
+  struct SlotCell {
+    std::uint32_t key = 0;
+    std::uint32_t slot = 0;
+  };
+  std::vector<SlotCell> slots;
   // lineSlots[line]: the first and last slot of the line's records, {0, 0}
   // when it has none.
   std::array<std::pair<int, int>, kMaxLine + 1> lineSlots{};
 };
+
+inline std::uint32_t SlotKey(LineCode line, ConnectingStationCode cs) {
+  return static_cast<std::uint32_t>(line) * (kMaxConnectingStation + 1) + static_cast<std::uint32_t>(cs);
+}
+inline std::size_t SlotHash(std::uint32_t key) {
+  const std::uint32_t h = key * 2654435761u;
+  return static_cast<std::size_t>(h ^ (h >> 15));
+}
 
 }  // namespace connection_detail
 
@@ -116,11 +132,17 @@ struct ConnectionState {
 inline std::optional<KmPair> TryCStoKm(LineCode lineCode, ConnectingStationCode stationCode) {
   if (!IsValidLineCode(lineCode) || !IsValidConnectingStationCode(stationCode)) return std::nullopt;
   const auto& st = Data().parts.Get<connection_detail::ConnectionState>();
-  if (st.slotOf.empty()) return std::nullopt;
-  const int slot = st.slotOf[static_cast<std::size_t>(lineCode) * (kMaxConnectingStation + 1) +
-                             static_cast<std::size_t>(stationCode)];
-  if (slot <= 0 || static_cast<std::size_t>(slot) >= st.records.size()) return std::nullopt;
-  const ConnectionRecord& r = st.records[static_cast<std::size_t>(slot)];
+  if (st.slots.empty()) return std::nullopt;
+  const std::uint32_t key = connection_detail::SlotKey(lineCode, stationCode);
+  const std::size_t mask = st.slots.size() - 1;
+  std::size_t h = connection_detail::SlotHash(key) & mask;
+  while (st.slots[h].key != key) {
+    if (st.slots[h].key == 0) return std::nullopt;
+    h = (h + 1) & mask;
+  }
+  const std::size_t slot = st.slots[h].slot;
+  if (slot == 0 || slot >= st.records.size()) return std::nullopt;
+  const ConnectionRecord& r = st.records[slot];
   if (r.lineCode != lineCode || r.stationCode != stationCode) return std::nullopt;
   return KmPair{r.operatingPosition, r.convertedPosition};
 }

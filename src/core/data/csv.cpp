@@ -65,10 +65,22 @@ std::size_t CountOf(std::string_view text, char byte) {
 
 }  // namespace
 
-CsvDocument ParseCsv(std::string_view text) {
+CsvDocument ParseCsv(std::string_view text) { return ParseCsvBuffer(std::string(text)); }
+
+CsvDocument ParseCsvBuffer(std::string&& buffer) {
   CsvDocument doc;
-  if (text.size() >= std::numeric_limits<std::uint32_t>::max()) return doc;
-  doc.text.reserve(text.size());
+  if (buffer.size() >= std::numeric_limits<std::uint32_t>::max()) return doc;
+  // The cell texts are written over the buffer they are read from: what is
+  // written never runs ahead of what is read (quotes and separators only
+  // drop out), so the file's bytes become the document's text without a
+  // second copy of the file in memory.
+  std::string out = std::move(buffer);
+  const std::string_view text(out);
+  std::size_t w = 0;  // the end of the text written so far
+  auto put = [&](std::size_t from, std::size_t count) {
+    if (w != from) std::memmove(out.data() + w, out.data() + from, count);
+    w += count;
+  };
   // Room for every cell and row at once (a comma or line end inside
   // quotes counts too, so this is an upper bound): the offsets are not
   // copied while they grow.
@@ -81,8 +93,8 @@ CsvDocument ParseCsv(std::string_view text) {
   bool inQuotes = false;
   bool rowStarted = false;  // something of the current row has been seen
   auto endCell = [&] {
-    doc.cellEnds.push_back(static_cast<std::uint32_t>(doc.text.size()));
-    cellStart = doc.text.size();
+    doc.cellEnds.push_back(static_cast<std::uint32_t>(w));
+    cellStart = w;
   };
   auto endRow = [&] {
     endCell();
@@ -98,12 +110,12 @@ CsvDocument ParseCsv(std::string_view text) {
       if (c != '"') {
         // Plain text up to the next quote, taken at once.
         const std::size_t end = RunEnd(text, i, true);
-        doc.text.append(text.substr(i, end - i));
+        put(i, end - i);
         i = end;
         continue;
       }
       if (i + 1 < n && text[i + 1] == '"') {
-        doc.text += '"';
+        out[w++] = '"';
         i += 2;
       } else {
         inQuotes = false;
@@ -111,7 +123,7 @@ CsvDocument ParseCsv(std::string_view text) {
       }
       continue;
     }
-    if (c == '"' && doc.text.size() == cellStart) {
+    if (c == '"' && w == cellStart) {
       inQuotes = true;
       rowStarted = true;
       ++i;
@@ -126,12 +138,14 @@ CsvDocument ParseCsv(std::string_view text) {
       // This byte is cell text (a quote or a CR among others), and so is
       // the plain text after it.
       const std::size_t end = RunEnd(text, i + 1, false);
-      doc.text.append(text.substr(i, end - i));
+      put(i, end - i);
       rowStarted = true;
       i = end;
     }
   }
   if (rowStarted || inQuotes) endRow();
+  out.resize(w);
+  doc.text = std::move(out);
   return doc;
 }
 
@@ -199,9 +213,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 std::optional<CsvDocument> LoadCsvFile(const std::string& path) {
-  const std::optional<std::string> text = ReadWholeFile(path);
+  std::optional<std::string> text = ReadWholeFile(path);
   if (!text) return std::nullopt;
-  return ParseCsv(*text);
+  return ParseCsvBuffer(std::move(*text));
 }
 
 std::optional<long long> ParseCellInteger(std::string_view text) {

@@ -35,6 +35,9 @@ struct CsvDocument {
 // A text of 4 GiB or more is no CSV document of this program: it has no
 // rows.
 CsvDocument ParseCsv(std::string_view text);
+// The same, the document's text written over the bytes given (no second
+// copy of a whole file).
+CsvDocument ParseCsvBuffer(std::string&& buffer);
 // The bytes of a file, read in one piece; nothing when it cannot be
 // opened. A read that fails on the way gives what came before.
 std::optional<std::string> ReadWholeFile(const std::string& path);

@@ -120,7 +120,7 @@ class NameNumbers {
   // Builds the table; the entries added before are found from then on.
   void Finish() {
     std::size_t size = 16;
-    while (size < 2 * entries_.size()) size *= 2;
+    while (size < entries_.size()) size *= 2;  // chains of one or two entries
     buckets_.assign(size, 0);
     // Inserted last to first at the chain heads: each chain lists its
     // entries in the order they were added.
