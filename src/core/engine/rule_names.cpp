@@ -76,21 +76,22 @@ std::span<const ConnectionRecord> RecordsOf(LineCode line) {
 
 std::string Quote(std::string_view s) { return "「" + std::string(s) + "」"; }
 
-// The station master's stations by line (name, position), in row order,
-// read once per master document.
+// The station master's stations by line (master row, position), in row
+// order, read once per master document; the names stay in the document.
 struct StationCache {
   int rows = -1;
-  std::vector<std::vector<std::pair<std::string, KmTenths>>> byLine;
+  std::uint64_t names = 0;  // the name tables' change count it was read at
+  std::vector<std::vector<std::pair<int, KmTenths>>> byLine;
 };
 
 StationCache& Cache() {
   return Data().parts.Get<StationCache>();
 }
 
-const std::vector<std::pair<std::string, KmTenths>>& StationsOfLine(LineCode line) {
+const std::vector<std::pair<int, KmTenths>>& StationsOfLine(LineCode line) {
   StationCache& c = Cache();
   const int rows = MasterRowCount(MasterSource::kStationMaster);
-  if (c.rows != rows) {
+  if (c.rows != rows || c.names != NameTablesGeneration()) {
     c.byLine.assign(kLineTableSize, {});
     // The cells read as ReadMasterRow reads them, without its copies.
     const CsvDocument& doc = MasterDocument(MasterSource::kStationMaster);
@@ -98,9 +99,10 @@ const std::vector<std::pair<std::string, KmTenths>>& StationsOfLine(LineCode lin
       const auto line = static_cast<std::uint8_t>(ParseCellInteger(doc.Cell(0, row)).value_or(0));
       if (line < 1 || line > kMaxLine) continue;
       const auto number = static_cast<std::int16_t>(ParseCellInteger(doc.Cell(1, row)).value_or(0));
-      c.byLine[line].emplace_back(std::string(ReadMasterRowText(MasterSource::kStationMaster, row).name), number);
+      c.byLine[line].emplace_back(row, number);
     }
     c.rows = rows;
+    c.names = NameTablesGeneration();
   }
   return c.byLine[static_cast<std::size_t>(line)];
 }
@@ -150,8 +152,8 @@ LineCode LineCodeByName(std::string_view name) {
 
 std::optional<KmTenths> StationPositionByName(LineCode line, std::string_view station) {
   if (!IsValidLineCode(line) || station.empty()) return std::nullopt;
-  for (const auto& [name, position] : StationsOfLine(line))
-    if (StationNameMatches(name, station)) return position;
+  for (const auto& [row, position] : StationsOfLine(line))
+    if (StationNameMatches(ReadMasterRowText(MasterSource::kStationMaster, row).name, station)) return position;
   // A connecting station named so (a line end without a station row).
   const auto& names = ConnectingStationNames();
   for (const ConnectionRecord& r : RecordsOf(line)) {
