@@ -86,16 +86,27 @@ DataStatus LoadConnectionKmTable() {
     if (i > 1 && !Less(recs[static_cast<std::size_t>(i) - 1], r.lineCode, r.stationCode))
       return DataFileInvalid(path, RecordText(i) + " out of order");
   }
-  // The records are in strict (line, station) order: each key once.
-  std::size_t cells = 16;
-  while (cells < 2 * static_cast<std::size_t>(n)) cells *= 2;
-  std::vector<ConnectionState::SlotCell> slots(cells);
+  // The records are in strict (line, station) order: a line's records
+  // are together, its first and last hold its lowest and highest code.
+  std::array<ConnectionState::LineRange, kMaxLine + 1> lineRange{};
+  std::size_t cells = 0;
   for (int i = 1; i <= n; ++i) {
     const ConnectionRecord& r = recs[static_cast<std::size_t>(i)];
-    const std::uint32_t key = connection_detail::SlotKey(r.lineCode, r.stationCode);
-    std::size_t h = connection_detail::SlotHash(key) & (cells - 1);
-    while (slots[h].key != 0) h = (h + 1) & (cells - 1);
-    slots[h] = {key, static_cast<std::uint32_t>(i)};
+    auto& range = lineRange[static_cast<std::size_t>(r.lineCode)];
+    if (range.first > range.last) {
+      range.base = static_cast<std::uint32_t>(cells);
+      range.first = r.stationCode;
+    } else {
+      cells -= static_cast<std::size_t>(range.last - range.first + 1);
+    }
+    range.last = r.stationCode;
+    cells += static_cast<std::size_t>(range.last - range.first + 1);
+  }
+  std::vector<std::uint16_t> slotAt(cells, 0);
+  for (int i = 1; i <= n; ++i) {
+    const ConnectionRecord& r = recs[static_cast<std::size_t>(i)];
+    const auto& range = lineRange[static_cast<std::size_t>(r.lineCode)];
+    slotAt[range.base + static_cast<std::size_t>(r.stationCode - range.first)] = static_cast<std::uint16_t>(i);
   }
   std::array<std::pair<int, int>, kMaxLine + 1> lineSlots{};
   for (int i = 1; i <= n; ++i) {
@@ -104,7 +115,8 @@ DataStatus LoadConnectionKmTable() {
     slots.second = i;
   }
   State().records = std::move(recs);
-  State().slots = std::move(slots);
+  State().lineRange = lineRange;
+  State().slotAt = std::move(slotAt);
   State().lineSlots = lineSlots;
   ++Generation();
   return DataOk();

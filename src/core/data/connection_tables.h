@@ -101,28 +101,21 @@ struct ConnectionState {
   std::vector<ConnectionRecord> records{ConnectionRecord{}};  // [0] unused
   std::array<int, kMaxLine + 2> junctionStart{};              // [1..220]
   std::vector<JunctionEntry> junctions{JunctionEntry{}};      // [0] unused
-  // The record's slot by (line, station), hashed: cells of key
-  // line * (kMaxConnectingStation + 1) + station (0 = an empty cell) and
-  // slot, probed one after another; a power of two in size, at most half
-  // full. A few KB where a table of every pair would take 180 KB, all of
-  // it to be touched at every start.
-  struct SlotCell {
-    std::uint32_t key = 0;
-    std::uint32_t slot = 0;
+  // The record's slot by (line, station): for each line the range of its
+  // stations' codes, and for each code of that range the slot (0 = none)
+  // at slotAt[base + code - first]. About 15 KB where a table of every
+  // line and station would take 180 KB, all of it touched at every start.
+  struct LineRange {
+    std::uint32_t base = 0;
+    std::int16_t first = 1;
+    std::int16_t last = 0;  // first > last: no station
   };
-  std::vector<SlotCell> slots;
+  std::array<LineRange, kMaxLine + 1> lineRange{};
+  std::vector<std::uint16_t> slotAt;
   // lineSlots[line]: the first and last slot of the line's records, {0, 0}
   // when it has none.
   std::array<std::pair<int, int>, kMaxLine + 1> lineSlots{};
 };
-
-inline std::uint32_t SlotKey(LineCode line, ConnectingStationCode cs) {
-  return static_cast<std::uint32_t>(line) * (kMaxConnectingStation + 1) + static_cast<std::uint32_t>(cs);
-}
-inline std::size_t SlotHash(std::uint32_t key) {
-  const std::uint32_t h = key * 2654435761u;
-  return static_cast<std::size_t>(h ^ (h >> 15));
-}
 
 }  // namespace connection_detail
 
@@ -132,15 +125,11 @@ inline std::size_t SlotHash(std::uint32_t key) {
 inline std::optional<KmPair> TryCStoKm(LineCode lineCode, ConnectingStationCode stationCode) {
   if (!IsValidLineCode(lineCode) || !IsValidConnectingStationCode(stationCode)) return std::nullopt;
   const auto& st = Data().parts.Get<connection_detail::ConnectionState>();
-  if (st.slots.empty()) return std::nullopt;
-  const std::uint32_t key = connection_detail::SlotKey(lineCode, stationCode);
-  const std::size_t mask = st.slots.size() - 1;
-  std::size_t h = connection_detail::SlotHash(key) & mask;
-  while (st.slots[h].key != key) {
-    if (st.slots[h].key == 0) return std::nullopt;
-    h = (h + 1) & mask;
-  }
-  const std::size_t slot = st.slots[h].slot;
+  const auto& range = st.lineRange[static_cast<std::size_t>(lineCode)];
+  if (stationCode < range.first || stationCode > range.last) return std::nullopt;
+  const std::size_t at = range.base + static_cast<std::size_t>(stationCode - range.first);
+  if (at >= st.slotAt.size()) return std::nullopt;
+  const std::size_t slot = st.slotAt[at];
   if (slot == 0 || slot >= st.records.size()) return std::nullopt;
   const ConnectionRecord& r = st.records[slot];
   if (r.lineCode != lineCode || r.stationCode != stationCode) return std::nullopt;

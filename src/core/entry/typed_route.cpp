@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <optional>
 
 #include "data/connection_tables.h"
@@ -69,8 +68,10 @@ bool GroupsShareLine(const StationGroup& a, const StationGroup& b) {
 
 // Keeps the items for which `keep` holds, unless none does (then the
 // route completion explains, in the user's own names, what does not fit).
-template <typename T>
-bool Narrow(std::vector<T>& items, const std::function<bool(const T&)>& keep) {
+// (The tests are passed as they are, not as std::function: no allocation
+// for each of the many narrowings of a journey.)
+template <typename T, typename Keep>
+bool Narrow(std::vector<T>& items, const Keep& keep) {
   if (items.size() < 2) return false;
   std::vector<T> kept;
   for (const T& x : items)
@@ -80,8 +81,8 @@ bool Narrow(std::vector<T>& items, const std::function<bool(const T&)>& keep) {
   return true;
 }
 
-template <typename T>
-bool AnyOf(const std::vector<T>& items, const std::function<bool(const T&)>& pred) {
+template <typename T, typename Pred>
+bool AnyOf(const std::vector<T>& items, const Pred& pred) {
   return std::any_of(items.begin(), items.end(), pred);
 }
 
