@@ -11,7 +11,8 @@
 # Rows of the table:
 #   per-route median     the median over repetitions of the CPU time per route
 #                        of the benchmark's route set (complete, expand,
-#                        analyse, city zones, price, report)
+#                        analyse, city zones, price, report); the benchmark
+#                        runs twice and the lower median counts
 #   slowest route        the route of the set with the largest median time
 #   batch journeys/s     tavo-calc --batch over the journeys of
 #                        scripts/make_journeys.py, pricing only (its --timing
@@ -29,6 +30,8 @@
 #                        journey of a batch of 2,000 (less a batch of one), and
 #                        of a whole run pricing 東京→大阪. They do not vary from
 #                        run to run as times do on a shared machine.
+# The timed measures are taken of the two sides in turn, run after run, so
+# that a machine whose speed drifts during the script weighs on both alike.
 # Environment: TAVO_BENCH_RUNS (runs of each process measure, default 15),
 # TAVO_BENCH_JOURNEYS (batch size, default 24000).
 set -euo pipefail
@@ -84,70 +87,98 @@ def peak(args, stdin=None):
 def median(xs):
     return statistics.median(xs) if xs else None
 
-def measure(tree):
-    bin_dir = tree + "/build-bench/bin"
-    calc = bin_dir + "/tavo-calc"
-    help_text = subprocess.run([calc, "--help"], capture_output=True, text=True).stdout
-    has_jobs = "--jobs" in help_text
-    date = ["--date", "2025-06-01"] if "--date" in help_text else []
-    base = [calc, "--data", bin_dir] + date
-    r = {"date": bool(date)}
+class Side:
+    """One side's programs and what was measured of it."""
+    def __init__(self, tree):
+        self.bin_dir = tree + "/build-bench/bin"
+        self.calc = self.bin_dir + "/tavo-calc"
+        help_text = subprocess.run([self.calc, "--help"], capture_output=True, text=True).stdout
+        self.has_jobs = "--jobs" in help_text
+        date = ["--date", "2025-06-01"] if "--date" in help_text else []
+        self.base = [self.calc, "--data", self.bin_dir] + date
+        self.one = self.base + ["東京", "大阪", "東海道線"]
+        self.r = {"date": bool(date)}
+        self.samples = {}
 
-    # The route set: per-route time of the whole set, and each route alone.
-    bench = subprocess.run([bin_dir + "/tavo_bench", "--benchmark_format=json",
+    def sample(self, key, value):
+        self.samples.setdefault(key, []).append(value)
+
+# Every timed measure is taken of the sides in turn, run after run, so that
+# a machine that slows down or speeds up during the script (a shared
+# virtual machine does) weighs on both sides alike.
+
+def route_set(side):
+    """The route set: per-route time of the whole set, and each route alone."""
+    bench = subprocess.run([side.bin_dir + "/tavo_bench", "--benchmark_format=json",
                             "--benchmark_min_time=0.2"], capture_output=True, text=True)
     data = json.loads(bench.stdout)
-    per_route = {}
     for b in data["benchmarks"]:
         if b.get("aggregate_name") != "median":
             continue
         name = re.sub(r"/repeats:[0-9]+$", "", b["run_name"])
         if name == "BM_PriceRouteSet":
-            r["route_median_us"] = b["time_per_route"] * 1e6
+            side.sample("route_us", b["time_per_route"] * 1e6)
         elif name.startswith("BM_PriceRoute/"):
-            per_route[name.split("/", 1)[1]] = b["cpu_time"]  # microseconds
-    slowest = max(per_route, key=per_route.get)
-    r["slowest"] = (slowest, per_route[slowest])
+            side.sample("route:" + name.split("/", 1)[1], b["cpu_time"])  # microseconds
 
-    # Batch rates from the --timing line (pricing only): the wall-clock
-    # rate and the rate in processor time of the process; medians of runs.
-    def batch(jobs_args, pin):
-        walls, cpus = [], []
-        for _ in range(3):
-            with open(work + "/journeys.tsv", "rb") as f:
-                code, err, *_ = run(pin + base + ["--timing", "--batch", "-"] + jobs_args, stdin=f)
-            m = re.search(r"経過 [0-9.]+ 秒 \(([0-9]+) 件/秒\), CPU [0-9.]+ 秒 \(([0-9]+) 件/秒\)", err)
-            if code != 0 or not m:
-                sys.exit("batch failed: " + err)
-            walls.append(float(m.group(1)))
-            cpus.append(float(m.group(2)))
-        return median(walls), median(cpus)
-    r["batch1_wall"], r["batch1_cpu"] = batch(["--jobs", "1"] if has_jobs else [], ["taskset", "-c", "0"])
-    r["batchN"] = batch(["--jobs", str(cores)], [])[0] if has_jobs else None
+def batch(side, key, jobs_args, pin):
+    """Batch rates from the --timing line (pricing only): the wall-clock
+    rate and the rate in processor time of the process."""
+    with open(work + "/journeys.tsv", "rb") as f:
+        code, err, *_ = run(pin + side.base + ["--timing", "--batch", "-"] + jobs_args, stdin=f)
+    m = re.search(r"経過 [0-9.]+ 秒 \(([0-9]+) 件/秒\), CPU [0-9.]+ 秒 \(([0-9]+) 件/秒\)", err)
+    if code != 0 or not m:
+        sys.exit("batch failed: " + err)
+    side.sample(key + "_wall", float(m.group(1)))
+    side.sample(key + "_cpu", float(m.group(2)))
 
-    # Whole processes.
-    one = base + ["東京", "大阪", "東海道線"]
-    walls, cpus = [], []
-    run(one)  # the files into the page cache
+def processes(side):
+    """Whole processes: one journey, --help, a load that stops at once."""
+    code, err, wall, cpu = run(side.one)
+    if code != 0:
+        sys.exit("one journey failed: " + err)
+    side.sample("one_wall", wall)
+    side.sample("one_cpu", cpu)
+    side.sample("help_cpu", run([side.calc, "--help"])[3])
+    side.sample("load_cpu", run(side.base + ["駅ではない", "東京"])[3])
+
+def measure(sides):
+    for _ in range(2):
+        for side in sides:
+            route_set(side)
+    for _ in range(3):
+        for side in sides:
+            batch(side, "batch1", ["--jobs", "1"] if side.has_jobs else [], ["taskset", "-c", "0"])
+            if side.has_jobs:
+                batch(side, "batchN", ["--jobs", str(cores)], [])
+    for side in sides:
+        run(side.one)  # the files into the page cache
     for _ in range(runs):
-        code, err, wall, cpu = run(one)
-        if code != 0:
-            sys.exit("one journey failed: " + err)
-        walls.append(wall); cpus.append(cpu)
-    r["one_wall_ms"], r["one_cpu_ms"] = median(walls) * 1e3, median(cpus) * 1e3
-    r["one_peak_kb"] = peak(one)
-    helps = [run([calc, "--help"])[3] for _ in range(runs)]
-    loads = [run(base + ["駅ではない", "東京"])[3] for _ in range(runs)]
-    r["load_ms"] = (median(loads) - median(helps)) * 1e3
-    for key, file in (("batch_peak_kb", "journeys.tsv"), ("batch4_peak_kb", "journeys4.tsv")):
-        with open(work + "/" + file, "rb") as f:
-            r[key] = peak(base + ["--batch", "-"] + (["--jobs", "1"] if has_jobs else []), stdin=f)
-    r["batchN_peak_kb"] = None
-    if has_jobs:
-        with open(work + "/journeys.tsv", "rb") as f:
-            r["batchN_peak_kb"] = peak(base + ["--batch", "-", "--jobs", str(cores)], stdin=f)
-    r.update(instructions(bin_dir, base, one))
-    return r
+        for side in sides:
+            processes(side)
+    for side in sides:
+        r, s = side.r, side.samples
+        # The lower of the two medians of the route set: the less disturbed.
+        r["route_median_us"] = min(s["route_us"])
+        per_route = {k.split(":", 1)[1]: min(v) for k, v in s.items() if k.startswith("route:")}
+        slowest = max(per_route, key=per_route.get)
+        r["slowest"] = (slowest, per_route[slowest])
+        r["batch1_wall"], r["batch1_cpu"] = median(s["batch1_wall"]), median(s["batch1_cpu"])
+        r["batchN"] = median(s["batchN_wall"]) if side.has_jobs else None
+        r["one_wall_ms"], r["one_cpu_ms"] = median(s["one_wall"]) * 1e3, median(s["one_cpu"]) * 1e3
+        r["load_ms"] = (median(s["load_cpu"]) - median(s["help_cpu"])) * 1e3
+        # Memory and instruction counts do not depend on the moment.
+        base = side.base
+        r["one_peak_kb"] = peak(side.one)
+        for key, file in (("batch_peak_kb", "journeys.tsv"), ("batch4_peak_kb", "journeys4.tsv")):
+            with open(work + "/" + file, "rb") as f:
+                r[key] = peak(base + ["--batch", "-"] + (["--jobs", "1"] if side.has_jobs else []), stdin=f)
+        r["batchN_peak_kb"] = None
+        if side.has_jobs:
+            with open(work + "/journeys.tsv", "rb") as f:
+                r["batchN_peak_kb"] = peak(base + ["--batch", "-", "--jobs", str(cores)], stdin=f)
+        r.update(instructions(side.bin_dir, base, side.one))
+    return [side.r for side in sides]
 
 def callgrind(args, stdin=None, collect=None):
     """Runs a process under callgrind; the profile's text."""
@@ -196,7 +227,7 @@ def instructions(bin_dir, base, one):
     per_journey = (runs_ir[0] - runs_ir[1]) / 1999 if None not in runs_ir else None
     return dict(zip(keys, (per_route, per_journey, total(callgrind(one)))))
 
-results = [measure(t) for t in trees]
+results = measure([Side(t) for t in trees])
 journeys = sum(1 for _ in open(work + "/journeys.tsv", encoding="utf-8"))
 
 def fmt(v, pattern, unit=""):
