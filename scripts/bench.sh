@@ -23,6 +23,8 @@
 #                        median of runs, and its CPU time
 #   data load            CPU time of a run that loads the data set and stops
 #                        at an unknown station, less that of --help
+#   page faults          the pages a whole run pricing 東京→大阪 touches
+#                        (/usr/bin/time), median of three
 #   peak memory          maximum resident set (/usr/bin/time) of one journey,
 #                        of the batch, and of a batch four times as long
 #   instructions         where valgrind is installed, the instructions that
@@ -81,6 +83,14 @@ def peak(args, stdin=None):
     (what the kernel reports to a Python parent counts the parent's pages)."""
     usage = work + "/usage"
     subprocess.run(["/usr/bin/time", "-o", usage, "-f", "%M"] + args, stdin=stdin, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    return int(open(usage).read().split()[-1])
+
+def faults(args):
+    """The page faults of a process (minor ones: the pages it touched), as
+    /usr/bin/time reports them; on a virtual machine each costs several µs."""
+    usage = work + "/usage"
+    subprocess.run(["/usr/bin/time", "-o", usage, "-f", "%R"] + args, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
     return int(open(usage).read().split()[-1])
 
@@ -170,6 +180,7 @@ def measure(sides):
         # Memory and instruction counts do not depend on the moment.
         base = side.base
         r["one_peak_kb"] = peak(side.one)
+        r["one_faults"] = median([faults(side.one) for _ in range(3)])
         for key, file in (("batch_peak_kb", "journeys.tsv"), ("batch4_peak_kb", "journeys4.tsv")):
             with open(work + "/" + file, "rb") as f:
                 r[key] = peak(base + ["--batch", "-"] + (["--jobs", "1"] if side.has_jobs else []), stdin=f)
@@ -244,6 +255,7 @@ rows = [
     ("start + one journey (wall)", "≤ 4 ms", [fmt(r["one_wall_ms"], ".1f", " ms") for r in results]),
     ("start + one journey (CPU)", "", [fmt(r["one_cpu_ms"], ".1f", " ms") for r in results]),
     ("data load (CPU)", "", [fmt(r["load_ms"], ".1f", " ms") for r in results]),
+    ("page faults, start + one journey", "", [fmt(r["one_faults"], ",.0f") for r in results]),
     ("peak memory, one journey", "≤ 8 MB", [fmt(r["one_peak_kb"] / 1024, ".1f", " MB") for r in results]),
     ("peak memory, batch of %s" % format(journeys, ","), "", [fmt(r["batch_peak_kb"] / 1024, ".1f", " MB") for r in results]),
     ("peak memory, batch of %s" % format(4 * journeys, ","), "no growth",
