@@ -207,6 +207,22 @@ StationNameMatch IndexedStations(const NameNumbers& entries, std::string_view na
   return g.Take();
 }
 
+// The numbers under any of `keys` in `index` (sorted (name, number)
+// pairs), ascending, each once.
+template <class Number>
+std::vector<Number> NumbersUnderAny(const std::vector<std::pair<std::string, Number>>& index,
+                                    const std::vector<std::string>& keys) {
+  std::vector<Number> numbers;
+  for (const std::string& key : keys) {
+    auto it = std::lower_bound(index.begin(), index.end(), key,
+                               [](const std::pair<std::string, Number>& e, const std::string& k) { return e.first < k; });
+    for (; it != index.end() && it->first == key; ++it) numbers.push_back(it->second);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
 // The station rows by folded name (ヶ, ヵ and が as ケ, の as ノ), under
 // both the displayed name and the name without its line mark: (folded, row),
 // sorted.
@@ -230,13 +246,7 @@ const std::vector<std::pair<std::string, int>>& FoldedIndex() {
 // The station rows whose name or name without its line mark folds to
 // `folded`, grouped in row order as ScanStations groups them.
 StationNameMatch FoldedStations(const std::string& folded) {
-  const auto& index = FoldedIndex();
-  std::vector<int> rows;
-  auto it = std::lower_bound(index.begin(), index.end(), folded,
-                             [](const std::pair<std::string, int>& e, const std::string& key) { return e.first < key; });
-  for (; it != index.end() && it->first == folded; ++it) rows.push_back(it->second);
-  std::sort(rows.begin(), rows.end());
-  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  const std::vector<int> rows = NumbersUnderAny(FoldedIndex(), {folded});
   Grouper g;
   for (int row : rows) g.Add(row);
   return g.Take();
@@ -326,20 +336,6 @@ const LineNameIndex& LineIndex() {
   });
 }
 
-// The codes under any of `forms` in `index`, ascending, each once.
-std::vector<LineCode> IndexedLines(const std::vector<std::pair<std::string, LineCode>>& index,
-                                   const std::vector<std::string>& forms) {
-  std::vector<LineCode> codes;
-  for (const std::string& form : forms) {
-    auto it = std::lower_bound(index.begin(), index.end(), form,
-                               [](const std::pair<std::string, LineCode>& e, const std::string& f) { return e.first < f; });
-    for (; it != index.end() && it->first == form; ++it) codes.push_back(it->second);
-  }
-  std::sort(codes.begin(), codes.end());
-  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-  return codes;
-}
-
 }  // namespace
 
 // ---- names --------------------------------------------------------------------------
@@ -409,11 +405,11 @@ LineNameMatch LinesForText(std::string_view text) {
 
   // The displayed names, then the families.
   const LineNameIndex& index = LineIndex();
-  for (LineCode c : IndexedLines(index.byName, forms)) {
+  for (LineCode c : NumbersUnderAny(index.byName, forms)) {
     if (out.preferred == 0) out.preferred = c;
     AddLine(out.codes, c);
   }
-  for (LineCode c : IndexedLines(index.byFamily, forms)) AddLine(out.codes, c);
+  for (LineCode c : NumbersUnderAny(index.byFamily, forms)) AddLine(out.codes, c);
   if (out.codes.empty() && t == kShinkansen) {
     for (LineCode c = 1; c <= kMaxLine; ++c)
       if (EndsWith(LineBaseName(names[At(c)]), kShinkansen)) AddLine(out.codes, c);
