@@ -16,7 +16,7 @@
 namespace tavo {
 namespace {
 
-constexpr int kJunctionStartWords = kMaxLine + 1;  // JunctionStart[1..220]
+using connection_detail::kJunctionStartWords;
 
 using connection_detail::ConnectionState;
 

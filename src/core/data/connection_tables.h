@@ -95,11 +95,13 @@ std::string CStoKmDiagnostic(const ConnectionRecord& found, LineCode lineCode,
                              ConnectingStationCode stationCode);
 namespace connection_detail {
 
+inline constexpr int kJunctionStartWords = kMaxLine + 1;  // JunctionStart[1..220]
+
 // The loaded tables, a part of the data set (kept here so that the
 // position lookup below is inline).
 struct ConnectionState {
   std::vector<ConnectionRecord> records{ConnectionRecord{}};  // [0] unused
-  std::array<int, kMaxLine + 2> junctionStart{};              // [1..220]
+  std::array<int, kJunctionStartWords + 1> junctionStart{};   // [1..220]
   std::vector<JunctionEntry> junctions{JunctionEntry{}};      // [0] unused
   // The record's slot by (line, station): for each line the range of its
   // stations' codes, and for each code of that range the slot (0 = none)

@@ -49,8 +49,9 @@ std::size_t RunEnd(std::string_view text, std::size_t from, bool inQuotes) {
   return i;
 }
 
-// How many times `byte` occurs in `text` (memchr finds each at once).
-std::size_t CountOf(std::string_view text, char byte) {
+}  // namespace
+
+std::size_t CountByte(std::string_view text, char byte) {
   std::size_t count = 0;
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -62,8 +63,6 @@ std::size_t CountOf(std::string_view text, char byte) {
   }
   return count;
 }
-
-}  // namespace
 
 CsvDocument ParseCsv(std::string_view text) { return ParseCsvBuffer(std::string(text)); }
 
@@ -84,8 +83,8 @@ CsvDocument ParseCsvBuffer(std::string&& buffer) {
   // Room for every cell and row at once (a comma or line end inside
   // quotes counts too, so this is an upper bound): the offsets are not
   // copied while they grow.
-  const std::size_t separators = CountOf(text, ',');
-  const std::size_t lineEnds = CountOf(text, '\n');
+  const std::size_t separators = CountByte(text, ',');
+  const std::size_t lineEnds = CountByte(text, '\n');
   doc.cellEnds.reserve(separators + lineEnds + 1);
   doc.rowStarts.reserve(lineEnds + 1);
   std::size_t cellStart = 0;     // where the current cell's text begins

@@ -32,6 +32,9 @@ struct CsvDocument {
   int CellCount(int row) const;
 };
 
+// How many times `byte` occurs in `text` (memchr finds each at once).
+std::size_t CountByte(std::string_view text, char byte);
+
 // A text of 4 GiB or more is no CSV document of this program: it has no
 // rows.
 CsvDocument ParseCsv(std::string_view text);

@@ -5,7 +5,6 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -126,13 +125,7 @@ std::uint32_t Crc32(std::string_view bytes) {
 
 long long ManifestRecordCount(std::string_view fileName, std::string_view bytes) {
   if (EndsWith(fileName, ".CSV")) {
-    long long lines = 0;
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    while (p < end && (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr) {
-      ++lines;
-      ++p;
-    }
+    auto lines = static_cast<long long>(CountByte(bytes, '\n'));
     if (!bytes.empty() && bytes.back() != '\n') ++lines;
     return lines;
   }
