@@ -229,6 +229,22 @@ TEST_F(TypedRouteTest, LineNamesAsPeopleWriteThem) {
                           &TypedRouteTest::EnteredRoute);
 }
 
+// A line text is answered from what the context kept only while the name
+// tables it was worked out from stay loaded.
+TEST_F(TypedRouteTest, ALineTextIsLookedUpAgainWhenTheNameTablesChange) {
+  const LineNameMatch loaded = LinesForText("東海道線");
+  ASSERT_FALSE(loaded.codes.empty());
+  EXPECT_EQ(LinesForText("東海道線").codes, loaded.codes);
+
+  ResetStationMaster();  // no master rows, no names
+  EXPECT_TRUE(LinesForText("東海道線").codes.empty());
+
+  std::string why;
+  ASSERT_TRUE(test::LoadRealDataSet(&why)) << why;
+  EXPECT_EQ(LinesForText("東海道線").codes, loaded.codes);
+  EXPECT_EQ(LinesForText("東海道線").preferred, loaded.preferred);
+}
+
 TEST_F(TypedRouteTest, ALineNameTheRouteDoesNotDecideIsAsked) {
   hooks_.answers = {1};
   ASSERT_EQ(EnterTypedJourney(Journey("東京", "札幌", {"新幹線"})).status, TypedRouteStatus::kEntered);

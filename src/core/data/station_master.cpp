@@ -22,6 +22,10 @@ struct MasterState {
   std::vector<std::pair<std::string, ConnectingStationCode>> stationsByName;
   std::vector<ConnectingStationCode> codesByName;  // the codes of stationsByName, in its order
   std::vector<StationIndexRecord> index{StationIndexRecord{}};  // [0] unused
+  // lineStart[l]: the first record (1..N+1) whose line is l or later, for
+  // l = 0..220; the records of line l are lineStart[l] .. lineStart[l + 1] - 1.
+  // Empty while no index is loaded.
+  std::vector<int> lineStart;
 };
 
 // Read on every step of a calculation: kept inline.
@@ -58,19 +62,19 @@ bool KeyLess(const StationIndexRecord& r, LineCode line, KmTenths position) {
   return std::tuple(int{r.lineCode}, int{r.position}) < std::tuple(line, position);
 }
 
+// The first record whose (line, position) is not less than the key, N when
+// there is none. The records are strictly increasing, so the search runs
+// over the key's own line only: a few records side by side.
 int NarrowIndex(LineCode line, KmTenths position) {
-  const auto& idx = State().index;
+  const MasterState& st = State();
   const int n = IndexCount();
-  int lo = 1, hi = n, mid = 1;
-  while (true) {
-    mid = (lo + hi) / 2;
-    const auto& r = idx[static_cast<std::size_t>(mid)];
-    if ((r.lineCode == line && r.position == position) || mid == lo) break;
-    if (!KeyLess(r, line, position)) hi = mid; else lo = mid;
-  }
-  int rec = mid;
-  while (rec < n && KeyLess(idx[static_cast<std::size_t>(rec)], line, position)) ++rec;
-  return rec;
+  const std::vector<int>& start = st.lineStart;
+  if (line < 0) return std::min(1, n);  // before every record
+  if (static_cast<std::size_t>(line) + 1 >= start.size()) return n;
+  const auto first = st.index.begin() + start[static_cast<std::size_t>(line)];
+  const auto last = st.index.begin() + start[static_cast<std::size_t>(line) + 1];
+  const auto at = std::partition_point(first, last, [&](const StationIndexRecord& r) { return r.position < position; });
+  return std::min(static_cast<int>(at - st.index.begin()), n);
 }
 
 }  // namespace
@@ -191,7 +195,13 @@ DataStatus LoadStationIndex() {
     if (i > 1 && !KeyLess(index[static_cast<std::size_t>(i) - 1], r.lineCode, r.position))
       return DataFileInvalid(path, "record " + std::to_string(i) + " out of order");
   }
+  std::vector<int> lineStart(static_cast<std::size_t>(kMaxLine) + 2, n + 1);
+  for (int i = n; i >= 1; --i) lineStart[index[static_cast<std::size_t>(i)].lineCode] = i;
+  for (int l = kMaxLine; l >= 0; --l)
+    lineStart[static_cast<std::size_t>(l)] =
+        std::min(lineStart[static_cast<std::size_t>(l)], lineStart[static_cast<std::size_t>(l) + 1]);
   State().index = std::move(index);
+  State().lineStart = std::move(lineStart);
   ++IndexGeneration();
   return DataOk();
 }

@@ -429,15 +429,47 @@ KmTenths ForeignEnd(const SuburbanEnd& dep, const SuburbanEnd& arr) {
   return 0;
 }
 
-// The fixed additions (加算運賃) that the candidate's route travels.
-std::int32_t PathAdditions(const std::vector<RouteRow>& rows, const SuburbanEnd& dep,
-                           const SuburbanEnd& arr) {
+// A record that holds only a candidate's rows and end stations, for the
+// fare steps that take a route record. It is made empty once per search and
+// each candidate's fields are cleared again after use, so that every
+// candidate sees a record that is empty but for its own rows and ends (a
+// record is a few kilobytes; making one per candidate cost more than the
+// steps that read it).
+class CandidateRecord {
+ public:
+  // Rows 1..n; false (and nothing set) for a number of rows a record
+  // cannot hold.
+  bool SetRows(const std::vector<RouteRow>& rows) {
+    Clear();
+    if (rows.size() > static_cast<std::size_t>(kMaxRouteRows)) return false;
+    r_.nov = static_cast<std::int16_t>(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) r_.v[i + 1] = rows[i];
+    return true;
+  }
+  const RouteRecord& WithEnds(LineCode depLine, KmTenths depPos, LineCode arrLine, KmTenths arrPos) {
+    r_.ssl = static_cast<std::int16_t>(depLine);
+    r_.ssn = static_cast<std::int16_t>(depPos);
+    r_.dsl = static_cast<std::int16_t>(arrLine);
+    r_.dsn = static_cast<std::int16_t>(arrPos);
+    return r_;
+  }
+  void Clear() {
+    for (int i = 1; i <= r_.nov; ++i) r_.v[static_cast<std::size_t>(i)] = {};
+    r_.nov = 0;
+    r_.ssl = r_.ssn = r_.dsl = r_.dsn = 0;
+  }
+
+ private:
+  RouteRecord r_;
+};
+
+// The fixed additions (加算運賃) that the candidate's route travels; `path`
+// holds its rows.
+std::int32_t PathAdditions(const std::vector<RouteRow>& rows, const SuburbanEnd& dep, const SuburbanEnd& arr,
+                           CandidateRecord& path) {
   if (rows.empty() || rows.size() > static_cast<std::size_t>(kMaxRouteRows)) return 0;
-  RouteRecord r;
-  r.nov = static_cast<std::int16_t>(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) r.v[i + 1] = rows[i];
-  r.ssl = static_cast<std::int16_t>(rows.front().line);
-  r.dsl = static_cast<std::int16_t>(rows.back().line);
+  const LineCode first = rows.front().line;
+  const LineCode last = rows.back().line;
   // An end station that is a connecting station lies on the end row's line
   // at that station's position there.
   auto endPos = [](const SuburbanEnd& e, LineCode rowLine) -> KmTenths {
@@ -447,10 +479,8 @@ std::int32_t PathAdditions(const std::vector<RouteRow>& rows, const SuburbanEnd&
     }
     return e.position;
   };
-  r.ssn = static_cast<std::int16_t>(endPos(dep, r.ssl));
-  r.dsn = static_cast<std::int16_t>(endPos(arr, r.dsl));
   std::array<std::int16_t, 5> additions{};
-  return ComputeFixedAdditions(r, additions);
+  return ComputeFixedAdditions(path.WithEnds(first, endPos(dep, first), last, endPos(arr, last)), additions);
 }
 
 }  // namespace
@@ -679,6 +709,7 @@ ShortestRouteResult FindShortestRoute(LineCode depLine, KmTenths depPos, LineCod
   }
 
   // Fares.
+  CandidateRecord path;
   int best = -1;
   std::int32_t bestFare = 0;
   std::vector<RouteRow> bestRows;
@@ -705,18 +736,13 @@ ShortestRouteResult FindShortestRoute(LineCode depLine, KmTenths depPos, LineCod
     std::vector<RouteRow> rows = PathToRouteRows(p, dep, arr);
     // A path wholly on the company whose own tables the tariff in force has
     // is priced on them, as the calculation prices it.
-    if (rows.size() <= static_cast<std::size_t>(kMaxRouteRows)) {
-      RouteRecord path;
-      path.ssl = static_cast<std::int16_t>(dep.line);
-      path.ssn = static_cast<std::int16_t>(dep.position);
-      path.dsl = static_cast<std::int16_t>(arr.line);
-      path.dsn = static_cast<std::int16_t>(arr.position);
-      path.nov = static_cast<std::int16_t>(rows.size());
-      for (std::size_t i = 0; i < rows.size(); ++i) path.v[i + 1] = rows[i];
-      if (const std::optional<std::int32_t> own = OwnTableFare(path, p.operatingKm, kind % 10000, pricedKm))
+    if (path.SetRows(rows)) {
+      if (const std::optional<std::int32_t> own = OwnTableFare(
+              path.WithEnds(dep.line, dep.position, arr.line, arr.position), p.operatingKm, kind % 10000, pricedKm))
         fare = *own;
+      fare += PathAdditions(rows, dep, arr, path);
+      path.Clear();
     }
-    fare += PathAdditions(rows, dep, arr);
     const SuburbanPath* cur = best >= 0 ? &cand[static_cast<std::size_t>(best)] : nullptr;
     if (best < 0 || fare < bestFare || (fare == bestFare && p.convertedKm < cur->convertedKm)) {
       best = k;

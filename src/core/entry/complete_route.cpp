@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "data/connection_tables.h"
 #include "data/context.h"
@@ -658,9 +660,15 @@ void DropZeroLengthEndRows() {
 
 // Passes every call on to the hooks in place and keeps the message line
 // and the result text of the current round.
+constexpr std::size_t kReportBytes = 4096;
+
 class ShownText : public UiHooks {
  public:
-  ShownText() : inner_(Hooks()) { SetHooks(this); }
+  // A report is a few kilobytes: one allocation instead of one per doubling.
+  ShownText() : inner_(Hooks()) {
+    result_.reserve(kReportBytes);
+    SetHooks(this);
+  }
   ~ShownText() override { SetHooks(&inner_); }
   ShownText(const ShownText&) = delete;
   ShownText& operator=(const ShownText&) = delete;
@@ -670,7 +678,8 @@ class ShownText : public UiHooks {
     result_.clear();
   }
   const std::string& message() const { return message_; }
-  const std::string& result() const { return result_; }
+  // The report written, handed over: nothing is written after it.
+  std::string TakeResult() { return std::move(result_); }
 
   void SetMessage(std::string_view text) override {
     message_ = std::string(text);
@@ -930,7 +939,7 @@ CompleteRouteOutcome CompleteRoute(const CompleteRouteOptions& options) {
     out.state = c.state;
     out.message = shown.message();
     out.cursorCell = r.cursorCell;
-    out.report = shown.result();
+    out.report = shown.TakeResult();
     return out;
   };
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -65,10 +66,24 @@ std::string ErrorText(const std::string& fileName) {
 
 std::string KmText(KmTenths tenths) {
   const long long v = tenths;
-  const long long whole = (v < 0 ? -v : v) / 10;
-  const long long tenth = (v < 0 ? -v : v) % 10;
-  std::string text = (v < 0 ? "-" : "") + std::to_string(whole) + "." + std::to_string(tenth);
-  if (text.size() < 7) text.insert(0, 7 - text.size(), ' ');
+  const long long magnitude = v < 0 ? -v : v;
+  // Written from the right: tenth, point, whole kilometres, sign; then
+  // padded to 7 columns.
+  char buffer[32];
+  char* p = std::end(buffer);
+  *--p = static_cast<char>('0' + magnitude % 10);
+  *--p = '.';
+  long long whole = magnitude / 10;
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole > 0);
+  if (v < 0) *--p = '-';
+  const auto length = static_cast<std::size_t>(std::end(buffer) - p);
+  std::string text;
+  text.reserve(std::max<std::size_t>(length, 7));
+  if (length < 7) text.assign(7 - length, ' ');
+  text.append(p, length);
   return text;
 }
 
@@ -118,9 +133,16 @@ std::string RouteLine(std::string_view prefix) { return std::string(prefix) + Ro
 
 std::string CompanyKmLine(const RouteRecord& r, int c) {
   if (c < 0 || c >= kCompanyCount) return {};
-  std::string line = PadLeftToWidth(kCompanyNames[At(c)], kCompanyNameWidth) + "営業キロ:" + KmText(r.ek[At(c)]) + "km";
-  if (r.kk[At(c)] > r.ek[At(c)] && c <= kLastCompanyWithFareKm)
-    line += "   運賃計算キロ:" + KmText(r.kk[At(c)]) + "km";
+  std::string line = PadLeftToWidth(kCompanyNames[At(c)], kCompanyNameWidth);
+  line.reserve(line.size() + 80);
+  line += "営業キロ:";
+  line += KmText(r.ek[At(c)]);
+  line += "km";
+  if (r.kk[At(c)] > r.ek[At(c)] && c <= kLastCompanyWithFareKm) {
+    line += "   運賃計算キロ:";
+    line += KmText(r.kk[At(c)]);
+    line += "km";
+  }
   return line;
 }
 
@@ -311,6 +333,7 @@ WriteResultOutcome WriteResultFile(const std::string& fileName) {
 
 std::string WithoutWindowKeyHints(std::string_view report) {
   std::string out;
+  out.reserve(report.size());
   for (std::size_t start = 0; start < report.size();) {
     const std::size_t nl = report.find('\n', start);
     const std::size_t end = nl == std::string_view::npos ? report.size() : nl + 1;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -396,7 +398,9 @@ StationNameMatch StationsForText(std::string_view text, bool prefix) {
 
 // ---- lines ----------------------------------------------------------------------------
 
-LineNameMatch LinesForText(std::string_view text) {
+namespace {
+
+LineNameMatch WorkOutLinesForText(std::string_view text) {
   LineNameMatch out;
   const std::string t = NormaliseTypedText(text);
   if (t.empty()) return out;
@@ -474,6 +478,40 @@ LineNameMatch LinesForText(std::string_view text) {
       if (oneFamily && names[At(c)] == base) out.preferred = c;
   }
   return out;
+}
+
+// The lines of each text typed, kept per calculation context: a batch
+// names the same few hundred lines again and again. The answer follows
+// from the name tables and the master alone, so it is kept until they
+// change; emptied at its limit, which bounds the memory of a long batch.
+struct KnownLineTexts {
+  static constexpr std::size_t kLimit = 1024;
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::uint64_t madeFor = 0;  // the name tables' change count + 1; 0 = none kept
+  std::unordered_map<std::string, LineNameMatch, Hash, std::equal_to<>> lines;
+};
+
+}  // namespace
+
+LineNameMatch LinesForText(std::string_view text) {
+  KnownLineTexts& known = Calc().parts.Get<KnownLineTexts>();
+  const std::uint64_t wanted = NameTablesGeneration() + 1;
+  if (known.madeFor != wanted) {
+    known.lines.clear();
+    known.madeFor = wanted;
+  }
+  if (const auto it = known.lines.find(text); it != known.lines.end()) return it->second;
+  LineNameMatch found = WorkOutLinesForText(text);
+  // Kept under the tables as they are after the lookup.
+  KnownLineTexts& after = Calc().parts.Get<KnownLineTexts>();
+  if (after.madeFor == NameTablesGeneration() + 1) {
+    if (after.lines.size() >= KnownLineTexts::kLimit) after.lines.clear();
+    after.lines.emplace(std::string(text), found);
+  }
+  return found;
 }
 
 // ---- connecting stations -------------------------------------------------------------
