@@ -143,7 +143,10 @@ namespace {
 
 // What one input line came to: its JSON line (none for a blank line) and
 // how it counts.
-struct LineAnswer {
+// A cache line each: the answers of one block are written by several
+// threads at once, and neighbours sharing a line would make each thread's
+// writes wait for the other's.
+struct alignas(64) LineAnswer {
   bool journey = false;
   bool bad = false;
   bool dataFault = false;

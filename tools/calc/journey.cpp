@@ -166,10 +166,19 @@ void Calculator::Refuse(JourneyOutcome& out, std::string message, std::string_vi
   out.message = message.empty() ? std::string(fallback) : std::move(message);
 }
 
+DayNumber Calculator::ClockDay() {
+  const std::time_t now = std::time(nullptr);
+  if (clockDay_ == 0 || now != clockSecond_) {
+    clockSecond_ = now;
+    clockDay_ = DayOf(now);
+  }
+  return clockDay_;
+}
+
 JourneyOutcome Calculator::Run(const JourneyInput& journey, std::vector<int> picks, bool interactive) {
   JourneyOutcome out;
   hooks_.StartJourney(std::move(picks), interactive);
-  SetPricingDay(day_ ? *day_ : Today());
+  SetPricingDay(day_ ? *day_ : ClockDay());
   ResetCalculation();
   const RouteRecord& r = CurrentRoute();
   // The end stations as chosen; a priced journey names them as its report

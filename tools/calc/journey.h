@@ -5,6 +5,7 @@
 // refusal, or the first question that got no answer.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,8 +127,16 @@ class Calculator {
   bool QuestionPending(JourneyOutcome& out) const;
   void Refuse(JourneyOutcome& out, std::string message, std::string_view fallback) const;
 
+  // The day of a journey priced for the day of its calculation: the local
+  // day is worked out again only when the clock has moved on a second (a
+  // batch asks on every journey, and the conversion locks and looks at the
+  // time zone each time).
+  DayNumber ClockDay();
+
   CliHooks& hooks_;
   std::optional<DayNumber> day_;
+  std::time_t clockSecond_ = 0;
+  DayNumber clockDay_ = 0;
   bool adoptShortest_ = false;
 };
 

@@ -52,11 +52,12 @@ DayNumber PreviousDay(DayNumber day) {
   return (y - 1) * 10000 + 12 * 100 + 31;
 }
 
-DayNumber Today() {
-  const std::time_t now = std::time(nullptr);
+DayNumber DayOf(std::time_t moment) {
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&moment, &local);
   return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }
+
+DayNumber Today() { return DayOf(std::time(nullptr)); }
 
 }  // namespace tavo

@@ -2,6 +2,7 @@
 // yyyymmdd (20260314), so that days compare in order; 0 is no day.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,5 +28,7 @@ std::string IsoDay(DayNumber day);
 DayNumber PreviousDay(DayNumber day);
 // The local calendar day of the machine now.
 DayNumber Today();
+// The local calendar day of a moment of the clock.
+DayNumber DayOf(std::time_t moment);
 
 }  // namespace tavo

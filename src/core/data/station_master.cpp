@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -21,6 +24,9 @@ struct MasterState {
   // The connecting stations by name: (name, code), sorted.
   std::vector<std::pair<std::string, ConnectingStationCode>> stationsByName;
   std::vector<ConnectingStationCode> codesByName;  // the codes of stationsByName, in its order
+  // A hash table over stationsByName: each slot 0 (empty) or 1 + the
+  // position of the first entry of a name; a power of two in size.
+  std::vector<std::uint32_t> nameSlots;
   std::vector<StationIndexRecord> index{StationIndexRecord{}};  // [0] unused
   // lineStart[l]: the first record (1..N+1) whose line is l or later, for
   // l = 0..220; the records of line l are lineStart[l] .. lineStart[l + 1] - 1.
@@ -53,6 +59,8 @@ std::string_view CutAtCharBoundary(std::string_view text, std::size_t maxBytes) 
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
   return text.substr(0, end);
 }
+
+std::size_t NameHash(std::string_view name) { return std::hash<std::string_view>{}(name); }
 
 long long CellValue(std::string_view cell) { return ParseCellInteger(cell).value_or(0); }
 
@@ -151,20 +159,35 @@ void BuildNameTables() {
   std::sort(byName.begin(), byName.end());
   State().codesByName.clear();
   for (const auto& entry : byName) State().codesByName.push_back(entry.second);
+  // Each name once in the hash table, at its first entry; at most half the
+  // slots are used, so that a probe ends soon.
+  std::vector<std::uint32_t>& slots = State().nameSlots;
+  std::size_t size = 16;
+  while (size < 2 * byName.size()) size *= 2;
+  slots.assign(size, 0);
+  for (std::size_t i = 0; i < byName.size(); ++i) {
+    if (i > 0 && byName[i].first == byName[i - 1].first) continue;
+    std::size_t at = NameHash(byName[i].first) & (size - 1);
+    while (slots[at] != 0) at = (at + 1) & (size - 1);
+    slots[at] = static_cast<std::uint32_t>(i + 1);
+  }
 }
 
 std::span<const ConnectingStationCode> ConnectingStationCodesNamed(std::string_view name) {
   if (name.empty()) return {};
-  const auto& byName = State().stationsByName;
-  const auto less = [](const std::pair<std::string, ConnectingStationCode>& e, std::string_view n) {
-    return std::string_view(e.first) < n;
-  };
-  const auto first = std::lower_bound(byName.begin(), byName.end(), name, less);
-  auto last = first;
-  while (last != byName.end() && last->first == name) ++last;
-  const auto from = static_cast<std::size_t>(first - byName.begin());
-  return std::span<const ConnectingStationCode>(State().codesByName).subspan(
-      from, static_cast<std::size_t>(last - first));
+  const MasterState& st = State();
+  const auto& byName = st.stationsByName;
+  const std::vector<std::uint32_t>& slots = st.nameSlots;
+  if (slots.empty()) return {};
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t at = NameHash(name) & mask; slots[at] != 0; at = (at + 1) & mask) {
+    const std::size_t first = slots[at] - 1;
+    if (first >= byName.size() || byName[first].first != name) continue;
+    std::size_t last = first + 1;
+    while (last < byName.size() && byName[last].first == name) ++last;
+    return std::span<const ConnectingStationCode>(st.codesByName).subspan(first, last - first);
+  }
+  return {};
 }
 
 DataStatus LoadStationMaster() {
