@@ -120,7 +120,10 @@ CompanyShare ShareOfCompany(const RouteRecord& r, int company) {
 namespace {
 
 int IcAreaOfPoint(LineCode line, KmTenths p) {
-  for (const ResolvedIcStretch& s : ResolvedAssemblyRules().icStretches) {
+  const AssemblyRules& rules = ResolvedAssemblyRules();
+  if (line < 1 || static_cast<std::size_t>(line) >= rules.icStretchesOfLine.size()) return 0;
+  for (const std::uint32_t i : rules.icStretchesOfLine[static_cast<std::size_t>(line)]) {
+    const ResolvedIcStretch& s = rules.icStretches[i];
     if (s.stretch.Contains(line, p)) return s.area;
   }
   return 0;

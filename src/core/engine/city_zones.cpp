@@ -129,12 +129,24 @@ CityZoneStateData& CityZoneState() {
 void ResetCityZoneState() { CityZoneState() = {}; }
 
 const CityZoneRules& ResolvedCityZoneRules() { return Rules(); }
-void SetCityZoneRules(CityZoneRules rules) { Rules() = std::move(rules); }
+void SetCityZoneRules(CityZoneRules rules) {
+  rules.zonesOfLine.assign(kLineTableSize, {});
+  for (int z = 1; z <= kZoneCount; ++z) {
+    for (const LineSpan& s : rules.zones[At(z)].members.spans) {
+      if (s.line < 1 || s.line >= kLineTableSize) continue;
+      std::vector<std::uint8_t>& zones = rules.zonesOfLine[static_cast<std::size_t>(s.line)];
+      if (zones.empty() || zones.back() != z) zones.push_back(static_cast<std::uint8_t>(z));
+    }
+  }
+  Rules() = std::move(rules);
+}
 void ResetCityZoneRules() { Rules() = {}; }
 
 int ZoneOfStation(LineCode line, KmTenths p) {
-  for (int z = 1; z <= kZoneCount; ++z)
-    if (Rules().zones[At(z)].members.Contains(line, p)) return z;
+  const CityZoneRules& rules = Rules();
+  if (line < 1 || static_cast<std::size_t>(line) >= rules.zonesOfLine.size()) return 0;
+  for (const std::uint8_t z : rules.zonesOfLine[static_cast<std::size_t>(line)])
+    if (rules.zones[z].members.Contains(line, p)) return z;
   return 0;
 }
 

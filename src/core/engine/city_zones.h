@@ -154,6 +154,10 @@ struct CityZoneRules {
   std::string tsukamotoName;
   LineCode fukuchiyama = 0;
   KmTenths kitashinchiReduction = 0;
+  // zonesOfLine[l]: the zones (ascending) whose members include a stretch
+  // of line l; made from `zones` whenever the rules are set, so that a
+  // point is tested against the zones its line runs in only.
+  std::vector<std::vector<std::uint8_t>> zonesOfLine;
 };
 
 const CityZoneRules& ResolvedCityZoneRules();

@@ -133,6 +133,19 @@ std::span<const SpanName> BrtMiddleSectionTable() { return kBrtMiddleSections; }
 
 const AssemblyRules& ResolvedAssemblyRules() { return Rules(); }
 
+namespace {
+
+void IndexIcStretches(AssemblyRules& rules) {
+  rules.icStretchesOfLine.assign(kLineTableSize, {});
+  for (std::size_t i = 0; i < rules.icStretches.size(); ++i) {
+    const LineCode line = rules.icStretches[i].stretch.line;
+    if (line >= 1 && line < kLineTableSize)
+      rules.icStretchesOfLine[static_cast<std::size_t>(line)].push_back(static_cast<std::uint32_t>(i));
+  }
+}
+
+}  // namespace
+
 std::vector<std::string> ResolveAssemblyRules() {
   RuleNameResolver names("第三セクター運賃");
   AssemblyRules rules;
@@ -218,12 +231,14 @@ std::vector<std::string> ResolveAssemblyRules() {
   for (const SpanName& n : kBrtMiddleSections) {
     if (std::optional<LineSpan> s = ResolveSpan(names, n)) rules.brtMiddleSections.push_back(*s);
   }
+  IndexIcStretches(rules);
   Rules() = std::move(rules);
   KeepPricingDay();
   return names.TakeMissing();
 }
 
 void SetAssemblyRules(AssemblyRules rules) {
+  IndexIcStretches(rules);
   Rules() = std::move(rules);
   KeepPricingDay();
 }

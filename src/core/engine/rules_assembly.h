@@ -159,6 +159,10 @@ struct AssemblyRules {
   std::vector<IcAreaInfo> icAreas;
   std::vector<ResolvedIcStation> icStations;
   std::vector<ResolvedIcStretch> icStretches;
+  // icStretchesOfLine[l]: the positions in icStretches of line l's
+  // stretches, in table order; made from icStretches whenever the rules are
+  // set, so that a point is looked for among its own line's stretches only.
+  std::vector<std::vector<std::uint32_t>> icStretchesOfLine;
   std::vector<LineSpan> brtEndSections;
   std::vector<LineSpan> brtMiddleSections;
 };
