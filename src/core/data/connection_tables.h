@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -124,7 +125,7 @@ struct ConnectionState {
 // The same without ending the process: nothing for a pair not in the table.
 // Asked for on every step of a calculation: one look in the table indexed
 // by line and station, inline.
-inline std::optional<KmPair> TryCStoKm(LineCode lineCode, ConnectingStationCode stationCode) {
+[[gnu::always_inline]] inline std::optional<KmPair> TryCStoKm(LineCode lineCode, ConnectingStationCode stationCode) {
   if (!IsValidLineCode(lineCode) || !IsValidConnectingStationCode(stationCode)) return std::nullopt;
   const auto& st = Data().parts.Get<connection_detail::ConnectionState>();
   const auto& range = st.lineRange[static_cast<std::size_t>(lineCode)];
@@ -141,17 +142,23 @@ inline std::optional<KmPair> TryCStoKm(LineCode lineCode, ConnectingStationCode 
 // The operating positions of the last two (line, connecting station) pairs
 // asked for: a walk over consecutive sections of a line asks for each
 // station twice (as the end of one section and the start of the next).
-// Nothing for a code below 1 or a pair not in the table.
+// kNoPosition for a code below 1 or a pair not in the table. Plain numbers
+// rather than optionals: a walk keeps several positions at once, and an
+// optional written in parts and read whole stalls the processor.
+inline constexpr KmTenths kNoPosition = INT32_MIN;
+
 class RecentPositions {
  public:
-  std::optional<KmTenths> operator()(LineCode line, ConnectingStationCode cs) {
-    if (cs <= 0) return std::nullopt;
-    for (const Known& k : known_)
-      if (k.line == line && k.cs == cs) return k.position;
+  KmTenths operator()(LineCode line, ConnectingStationCode cs) {
+    if (cs <= 0) return kNoPosition;
+    if (known_[0].line == line && known_[0].cs == cs) return known_[0].position;
+    if (known_[1].line == line && known_[1].cs == cs) return known_[1].position;
     Known& k = known_[older_];
     older_ ^= 1;
-    k = {line, cs, std::nullopt};
-    if (const std::optional<KmPair> p = TryCStoKm(line, cs)) k.position = p->operating;
+    k.line = line;
+    k.cs = cs;
+    const std::optional<KmPair> p = TryCStoKm(line, cs);
+    k.position = p ? p->operating : kNoPosition;
     return k.position;
   }
 
@@ -159,7 +166,7 @@ class RecentPositions {
   struct Known {
     LineCode line = -1;
     ConnectingStationCode cs = 0;
-    std::optional<KmTenths> position;
+    KmTenths position = kNoPosition;
   };
   Known known_[2];
   unsigned older_ = 0;

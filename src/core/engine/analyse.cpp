@@ -231,21 +231,20 @@ int CheckRouteOverlap() {
   if (found == 0) {
     // A code 0 is an end station: its own position on its end line.
     RecentPositions recent;
-    auto position = [&](LineCode line, ConnectingStationCode cs, LineCode endLine,
-                        KmTenths end) -> std::optional<KmTenths> {
-      if (cs == 0) return line == endLine ? std::optional<KmTenths>(end) : std::nullopt;
+    auto position = [&](LineCode line, ConnectingStationCode cs, LineCode endLine, KmTenths end) -> KmTenths {
+      if (cs == 0) return line == endLine ? end : kNoPosition;
       return recent(line, cs);
     };
     for (int i = 2; i <= nols && found == 0; ++i) {
       const SegmentEntry& a = r.ls[At(i - 1)];
       const SegmentEntry& b = r.ls[At(i)];
       if (a.line != b.line || a.line == 0) continue;
-      const auto a0 = position(a.line, a.from, r.ssl, r.ssn);
-      const auto a1 = position(a.line, a.to, r.dsl, r.dsn);
-      const auto b1 = position(b.line, b.to, r.dsl, r.dsn);
-      if (!a0 || !a1 || !b1) continue;
-      const bool aUp = *a1 > *a0, aDown = *a1 < *a0;
-      const bool bUp = *b1 > *a1, bDown = *b1 < *a1;
+      const KmTenths a0 = position(a.line, a.from, r.ssl, r.ssn);
+      const KmTenths a1 = position(a.line, a.to, r.dsl, r.dsn);
+      const KmTenths b1 = position(b.line, b.to, r.dsl, r.dsn);
+      if (a0 == kNoPosition || a1 == kNoPosition || b1 == kNoPosition) continue;
+      const bool aUp = a1 > a0, aDown = a1 < a0;
+      const bool bUp = b1 > a1, bDown = b1 < a1;
       if ((aUp && bDown) || (aDown && bUp)) found = i - 1;
     }
   }

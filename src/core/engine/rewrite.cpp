@@ -223,19 +223,17 @@ void ShinkansenToParallel() {
     const SegmentEntry& s = Sec(r, i);
     const SegmentEntry& t = Sec(r, i + 1);
     if (s.line != t.line || t.from != s.to || s.to <= 0) continue;
-    const std::optional<KmTenths> from = position(s.line, s.from);
-    const std::optional<KmTenths> m = position(s.line, s.to);
-    const std::optional<KmTenths> to = position(t.line, t.to);
-    if (!m) continue;
-    if (from && to && *from != *m && *to != *m && (*m > *from) != (*to > *m)) reversal = true;
+    const KmTenths from = position(s.line, s.from);
+    const KmTenths m = position(s.line, s.to);
+    const KmTenths to = position(t.line, t.to);
+    if (m == kNoPosition) continue;
+    if (from != kNoPosition && to != kNoPosition && from != m && to != m && (m > from) != (to > m)) reversal = true;
     if (doubledBack != 0) continue;
     // An end station that is not a connecting station is placed by its own position.
-    const std::optional<KmTenths> a =
-        s.from > 0 ? from : (s.line == r.ssl ? std::optional<KmTenths>(r.ssn) : std::nullopt);
-    const std::optional<KmTenths> b =
-        t.to > 0 ? to : (t.line == r.dsl ? std::optional<KmTenths>(r.dsn) : std::nullopt);
-    if (!a || !b) continue;
-    if ((*m > *a && *b < *m) || (*m < *a && *b > *m)) {
+    const KmTenths a = s.from > 0 ? from : (s.line == r.ssl ? KmTenths{r.ssn} : kNoPosition);
+    const KmTenths b = t.to > 0 ? to : (t.line == r.dsl ? KmTenths{r.dsn} : kNoPosition);
+    if (a == kNoPosition || b == kNoPosition) continue;
+    if ((m > a && b < m) || (m < a && b > m)) {
       int row = 1;
       for (int j = 2; j <= i; ++j)
         if (Sec(r, j).line != Sec(r, j - 1).line) ++row;
