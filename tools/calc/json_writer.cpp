@@ -145,9 +145,19 @@ JsonWriter& JsonWriter::EndArray() {
 
 JsonWriter& JsonWriter::Key(std::string_view name) {
   BeforeValue();
-  out_ += '"';
-  out_ += name;
-  out_ += "\":";
+  // '"name":' in one append (a name of the program's own is short).
+  char text[64];
+  if (name.size() + 3 <= sizeof text) {
+    text[0] = '"';
+    name.copy(text + 1, name.size());
+    text[name.size() + 1] = '"';
+    text[name.size() + 2] = ':';
+    out_.append(text, name.size() + 3);
+  } else {
+    out_ += '"';
+    out_ += name;
+    out_ += "\":";
+  }
   afterKey_ = true;
   return *this;
 }
