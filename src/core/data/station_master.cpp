@@ -106,6 +106,10 @@ StationMasterRecord ReadMasterRow(MasterSource source, int row) {
   return r;
 }
 
+std::string_view MasterRowName(MasterSource source, int row) {
+  return CutAtCharBoundary(MasterDocument(source).Cell(2, row), kNameBytes);
+}
+
 MasterRowText ReadMasterRowText(MasterSource source, int row) {
   const CsvDocument& doc = MasterDocument(source);
   MasterRowText r;

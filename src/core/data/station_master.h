@@ -54,6 +54,8 @@ struct MasterRowText {
   std::string_view reading;
 };
 MasterRowText ReadMasterRowText(MasterSource source, int row);
+// The row's name alone, as ReadMasterRowText gives it.
+std::string_view MasterRowName(MasterSource source, int row);
 // Rows of the document, row 0 included.
 int MasterRowCount(MasterSource source);
 // The first row of firstRow..lastRow whose reading is not less than `key`

@@ -63,32 +63,36 @@ std::string_view WithoutPrefix(std::string_view name) {
   return name.substr(close + 1);
 }
 
-std::span<const ConnectionRecord> RecordsOf(LineCode line) {
-  std::span<const ConnectionRecord> all = ConnectionKmTable();
-  if (all.empty()) return {};
-  all = all.subspan(1);  // slot 0 is empty
-  auto first = std::lower_bound(all.begin(), all.end(), line,
-                                [](const ConnectionRecord& r, LineCode l) { return r.lineCode < l; });
-  auto last = std::upper_bound(first, all.end(), line,
-                               [](LineCode l, const ConnectionRecord& r) { return l < r.lineCode; });
-  return {first, last};
-}
+std::span<const ConnectionRecord> RecordsOf(LineCode line) { return LineConnectionRecords(line); }
 
 std::string Quote(std::string_view s) { return "「" + std::string(s) + "」"; }
 
-// The station master's stations by line (master row, position), in row
-// order, read once per master document; the names stay in the document.
+constexpr std::string_view kSmallKe = "\xE3\x83\xB6";  // ヶ
+
+// A station of the master as the rule tables look it up: its position on
+// its line and its name (a view into the master document), with the name
+// without its line mark and whether either holds a ヶ (the one spelling
+// that is folded), worked out once.
+struct CachedStation {
+  KmTenths position = 0;
+  std::string_view name;
+  std::string_view base;
+  bool smallKe = false;
+};
+
+// The station master's stations by line, in row order, read once per
+// master document; the names stay in the document.
 struct StationCache {
   int rows = -1;
   std::uint64_t names = 0;  // the name tables' change count it was read at
-  std::vector<std::vector<std::pair<int, KmTenths>>> byLine;
+  std::vector<std::vector<CachedStation>> byLine;
 };
 
 StationCache& Cache() {
   return Data().parts.Get<StationCache>();
 }
 
-const std::vector<std::pair<int, KmTenths>>& StationsOfLine(LineCode line) {
+const std::vector<CachedStation>& StationsOfLine(LineCode line) {
   StationCache& c = Cache();
   const int rows = MasterRowCount(MasterSource::kStationMaster);
   if (c.rows != rows || c.names != NameTablesGeneration()) {
@@ -99,7 +103,9 @@ const std::vector<std::pair<int, KmTenths>>& StationsOfLine(LineCode line) {
       const auto line = static_cast<std::uint8_t>(ParseCellInteger(doc.Cell(0, row)).value_or(0));
       if (line < 1 || line > kMaxLine) continue;
       const auto number = static_cast<std::int16_t>(ParseCellInteger(doc.Cell(1, row)).value_or(0));
-      c.byLine[line].emplace_back(row, number);
+      const std::string_view name = MasterRowName(MasterSource::kStationMaster, row);
+      c.byLine[line].push_back(
+          {number, name, WithoutPrefix(name), name.find(kSmallKe) != std::string_view::npos});
     }
     c.rows = rows;
     c.names = NameTablesGeneration();
@@ -115,7 +121,6 @@ bool StationNameMatches(std::string_view dataName, std::string_view ruleName) {
   if (ruleName.empty()) return false;
   if (dataName == ruleName) return true;
   // Without a ヶ on either side the spelling needs no folding.
-  static constexpr std::string_view kSmallKe = "\xE3\x83\xB6";  // ヶ
   if (dataName.find(kSmallKe) == std::string_view::npos && ruleName.find(kSmallKe) == std::string_view::npos)
     return WithoutPrefix(dataName) == ruleName;
   const std::string rule = FoldSpelling(ruleName);
@@ -152,8 +157,13 @@ LineCode LineCodeByName(std::string_view name) {
 
 std::optional<KmTenths> StationPositionByName(LineCode line, std::string_view station) {
   if (!IsValidLineCode(line) || station.empty()) return std::nullopt;
-  for (const auto& [row, position] : StationsOfLine(line))
-    if (StationNameMatches(ReadMasterRowText(MasterSource::kStationMaster, row).name, station)) return position;
+  // StationNameMatches, with what it works out of the master's name kept.
+  const bool plainRule = station.find(kSmallKe) == std::string_view::npos;
+  for (const CachedStation& s : StationsOfLine(line)) {
+    const bool match = plainRule && !s.smallKe ? s.name == station || s.base == station
+                                               : StationNameMatches(s.name, station);
+    if (match) return s.position;
+  }
   // A connecting station named so (a line end without a station row).
   const auto& names = ConnectingStationNames();
   for (const ConnectionRecord& r : RecordsOf(line)) {
