@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/records.h"
 
 namespace tavo {
@@ -100,6 +103,31 @@ TEST_F(RecordsTest, NeverStoredSlotIsEmpty) {
   EXPECT_FALSE(SlotHoldsResult(0));
   EXPECT_FALSE(SlotHoldsResult(kMemorySlots + 1));
   EXPECT_FALSE(SlotHoldsResult(-1));
+}
+
+// The highest row holding a line, where rows above it are empty, hold only
+// a station, or a code below 1; blocks of empty rows are passed over whole.
+TEST(HighestUsedRowTest, FindsTheHighestRowWithALine) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, RouteRow>> rows;
+    int highest;
+  };
+  const std::vector<Case> cases = {
+      {"no row", {}, 0},
+      {"row 1 only", {{1, {5, 0}}}, 1},
+      {"the last row", {{200, {5, 0}}}, 200},
+      {"row 193, first of the top block", {{193, {5, 0}}}, 193},
+      {"row 192, just below it", {{192, {5, 0}}}, 192},
+      {"a station without a line above", {{3, {5, 7}}, {150, {0, 9}}}, 3},
+      {"a code below 1 above", {{3, {5, 7}}, {199, {-2, 0}}}, 3},
+      {"rows with gaps", {{1, {5, 7}}, {2, {0, 0}}, {9, {6, 0}}}, 9},
+  };
+  for (const Case& c : cases) {
+    RouteRecord r;
+    for (const auto& [k, row] : c.rows) r.v[static_cast<std::size_t>(k)] = row;
+    EXPECT_EQ(HighestUsedRow(r), c.highest) << c.what;
+  }
 }
 
 TEST_F(RecordsTest, RouteBuffersRoundTripAndIgnoreBadNumbers) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "data/context.h"
@@ -133,6 +134,23 @@ inline EngineState& Engine() { return Calc().parts.Get<EngineState>(); }
 // The eight memory slots of the session (the workspace): every
 // calculation context of a workspace sees the same ones.
 MemorySlotArray& MemorySlots();
+// The highest route row 1..200 that holds a line (a code of 1 or more); 0
+// when none does. The rows above a route are empty ({0, 0}) nearly always,
+// so they are passed over eight at a time; any other row is looked at.
+inline int HighestUsedRow(const RouteRecord& r) {
+  static_assert(sizeof(RouteRow) == 4 && kMaxRouteRows % 8 == 0);
+  int k = kMaxRouteRows;
+  while (k >= 8) {
+    std::uint64_t words[4];  // rows k-7 .. k
+    std::memcpy(words, &r.v[static_cast<std::size_t>(k - 7)], sizeof words);
+    if ((words[0] | words[1] | words[2] | words[3]) != 0) break;
+    k -= 8;
+  }
+  for (; k >= 1; --k)
+    if (r.v[static_cast<std::size_t>(k)].line >= 1) return k;
+  return 0;
+}
+
 inline RouteRecord& CurrentRoute() { return Engine().route; }
 inline datamixhoi& CurrentResult() { return Engine().result; }
 

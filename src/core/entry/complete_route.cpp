@@ -719,11 +719,7 @@ class ShownText : public UiHooks {
 };
 
 // The highest row 200..1 that holds a line; at least 1.
-std::int16_t HighestRow() {
-  for (int k = kMaxRouteRows; k >= 1; --k)
-    if (LineOf(k) > 0) return static_cast<std::int16_t>(k);
-  return 1;
-}
+std::int16_t HighestRow() { return static_cast<std::int16_t>(std::max(1, HighestUsedRow(Route()))); }
 
 }  // namespace
 

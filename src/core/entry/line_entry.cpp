@@ -407,12 +407,7 @@ int ResolveRouteCell(int row, int column, std::string_view text) {
 void NormaliseRoute() {
   RouteRecord& route = CurrentRoute();
   auto row = [&route](int k) -> const RouteRow& { return route.v[static_cast<std::size_t>(k)]; };
-  route.nov = 1;
-  for (int k = kMaxRouteRows; k >= 1; --k)
-    if (row(k).line >= 1) {
-      route.nov = static_cast<std::int16_t>(k);
-      break;
-    }
+  route.nov = static_cast<std::int16_t>(std::max(1, HighestUsedRow(route)));
   int i = 0;
   while (i < route.nov) {
     bool deleted = true;
@@ -437,7 +432,8 @@ int DoubledBackRow() {
   std::array<RouteRow, kMaxRouteRows> rowsKept;
   std::array<int, kMaxRouteRows> rowNumbers;
   std::size_t used = 0;
-  for (int k = 1; k <= kMaxRouteRows; ++k) {
+  const int highest = HighestUsedRow(route);
+  for (int k = 1; k <= highest; ++k) {
     const RouteRow& row = route.v[static_cast<std::size_t>(k)];
     if (row.line < 1) continue;
     if (used > 0 && row.station > 0 && row.station == rowsKept[used - 1].station && row.line != rowsKept[used - 1].line)
