@@ -105,6 +105,30 @@ TEST_F(RecordsTest, NeverStoredSlotIsEmpty) {
   EXPECT_FALSE(SlotHoldsResult(-1));
 }
 
+// A record assigned section by section equals its source, whether the
+// target held more sections before (they are cleared) or fewer.
+TEST(AssignRouteRecordTest, TheTargetEqualsTheSource) {
+  const RouteRecord longer = [] {
+    RouteRecord r = SampleRoute(7, "東京", "大阪");
+    r.nols = 40;
+    for (std::size_t i = 1; i <= 40; ++i) r.ls[i] = {9, static_cast<std::int16_t>(i), static_cast<std::int16_t>(i + 1)};
+    r.ek[3] = 5;
+    return r;
+  }();
+  const RouteRecord shorter = SampleRoute(3, "品川", "新宿");
+  const RouteRecord empty{};
+  const std::vector<std::pair<const RouteRecord*, const RouteRecord*>> pairs = {
+      {&shorter, &longer}, {&longer, &shorter}, {&empty, &longer}, {&longer, &empty}, {&longer, &longer}};
+  for (const auto& [from, onto] : pairs) {
+    RouteRecord target = *onto;
+    AssignRouteRecord(target, *from);
+    EXPECT_TRUE(target == *from) << "from nols " << from->nols << " onto nols " << onto->nols;
+  }
+  RouteRecord self = longer;
+  AssignRouteRecord(self, self);
+  EXPECT_TRUE(self == longer);
+}
+
 // The highest row holding a line, where rows above it are empty, hold only
 // a station, or a code below 1; blocks of empty rows are passed over whole.
 TEST(HighestUsedRowTest, FindsTheHighestRowWithALine) {

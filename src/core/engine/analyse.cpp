@@ -137,12 +137,24 @@ bool RowOnBrt(const RouteRecord& r, int k) {
   return part.whole || part.km > 0;
 }
 
+namespace {
+
+// The route as entered into an analysis, put back when the analysis
+// refuses it: a record kept per calculation context (an analysis does not
+// run inside another) rather than a copy made on the stack each time.
+struct EnteredRoute {
+  RouteRecord route;
+};
+
+}  // namespace
+
 AnalysisVerdict AnalyseRoute() {
   RouteRecord& r = CurrentRoute();
-  const RouteRecord entered = r;
+  const RouteRecord& entered = Calc().parts.Get<EnteredRoute>().route;
+  AssignRouteRecord(Calc().parts.Get<EnteredRoute>().route, r);
   auto dataRefusal = [&](std::string_view what) {
     std::cerr << "AnalyseRoute: " << what << "\n";
-    r = entered;
+    AssignRouteRecord(r, entered);
     return AnalysisVerdict{kAnalysisRefused, 1, std::string(kRouteDataMessage), true};
   };
   if (r.nov < 1 || r.nov > kMaxRouteRows || r.nols < 1 || r.nols > kMaxSections)
@@ -152,7 +164,7 @@ AnalysisVerdict AnalyseRoute() {
   // The route as the tariff charges it.
   ShinkansenToParallel();
   if (const int row = DoubledBackSection(); row > 0) {
-    r = entered;
+    AssignRouteRecord(r, entered);
     return RefusedAtRow(row, std::string(kOverlapMessagePrefix) + std::to_string(row) + " 行目付近)");
   }
   AlternativePaths();

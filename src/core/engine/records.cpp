@@ -25,12 +25,12 @@ MemorySlotArray& MemorySlots() { return Session().parts.Get<MemorySlotsPart>().s
 // buffers, and no second record is built and cleared for each reset.
 void ResetRouteRecord(RouteRecord& r) {
   static const RouteRecord kEmpty{};
-  r = kEmpty;
+  AssignRouteRecord(r, kEmpty);
 }
 
-void SaveRouteRecord(RouteRecord& r) { r = CurrentRoute(); }
+void SaveRouteRecord(RouteRecord& r) { AssignRouteRecord(r, CurrentRoute()); }
 
-void LoadRouteRecord(const RouteRecord& r) { CurrentRoute() = r; }
+void LoadRouteRecord(const RouteRecord& r) { AssignRouteRecord(CurrentRoute(), r); }
 
 void ClearRouteBuffers() {
   for (int n = 1; n <= kRouteBuffers; ++n) ResetRouteRecord(Engine().buffers[static_cast<std::size_t>(n)]);

@@ -2,6 +2,7 @@
 // eight memory slots around which the fare engine works.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -71,6 +72,25 @@ struct RouteRecord {
 
   friend bool operator==(const RouteRecord&, const RouteRecord&) = default;
 };
+// The number of members of an aggregate, found by brace-initialising it
+// from ever more values that convert to anything.
+namespace records_detail {
+struct AnyMember {
+  template <class T>
+  operator T() const;  // never called: only the initialisation is asked about
+};
+template <class T, class... Members>
+constexpr std::size_t MemberCount() {
+  if constexpr (requires { T{Members{}..., AnyMember{}}; })
+    return MemberCount<T, Members..., AnyMember>();
+  else
+    return sizeof...(Members);
+}
+}  // namespace records_detail
+// AssignRouteRecord lists every member: a member added to the record must
+// be added there too (this count fails until it is).
+static_assert(records_detail::MemberCount<RouteRecord>() == 23,
+              "a member of RouteRecord is missing from AssignRouteRecord");
 
 // The result of one calculation (the name follows the engine's history).
 struct datamixhoi {
@@ -134,6 +154,39 @@ inline EngineState& Engine() { return Calc().parts.Get<EngineState>(); }
 // The eight memory slots of the session (the workspace): every
 // calculation context of a workspace sees the same ones.
 MemorySlotArray& MemorySlots();
+// dst = src for every reader that keeps to the sections in use (1..nols):
+// the sections beyond both records' counts are not copied. A record is
+// copied several times in every calculation, and its 501 sections, of
+// which a route uses a few dozen, are two thirds of its bytes.
+inline void AssignRouteRecord(RouteRecord& dst, const RouteRecord& src) {
+  if (&dst == &src) return;
+  const auto used = [](const RouteRecord& r) { return static_cast<std::size_t>(r.nols < 0 ? 0 : r.nols); };
+  const std::size_t sections = std::min<std::size_t>(std::max(used(dst), used(src)), kMaxSections) + 1;
+  dst.ssKana = src.ssKana;
+  dst.dsKana = src.dsKana;
+  dst.ssk = src.ssk;
+  dst.dsk = src.dsk;
+  dst.ssn = src.ssn;
+  dst.dsn = src.dsn;
+  dst.ssl = src.ssl;
+  dst.dsl = src.dsl;
+  dst.sscs = src.sscs;
+  dst.dscs = src.dscs;
+  dst.ssek = src.ssek;
+  dst.sskk = src.sskk;
+  dst.dsek = src.dsek;
+  dst.dskk = src.dskk;
+  dst.nov = src.nov;
+  dst.nols = src.nols;
+  dst.cursorCell = src.cursorCell;
+  dst.sdt = src.sdt;
+  dst.v = src.v;
+  std::copy_n(src.ls.begin(), sections, dst.ls.begin());
+  dst.ek = src.ek;
+  dst.kk = src.kk;
+  dst.sectionFlags = src.sectionFlags;
+}
+
 // The highest route row 1..200 that holds a line (a code of 1 or more); 0
 // when none does. The rows above a route are empty ({0, 0}) nearly always,
 // so they are passed over eight at a time; any other row is looked at.
