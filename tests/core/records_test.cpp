@@ -129,6 +129,26 @@ TEST(AssignRouteRecordTest, TheTargetEqualsTheSource) {
   EXPECT_TRUE(self == longer);
 }
 
+// A result assigned member by member equals its source, its route copy
+// included.
+TEST(AssignRouteRecordTest, AResultEqualsItsSource) {
+  datamixhoi full;
+  full.fareTable[2][3] = 5;
+  full.validityDays = 4;
+  full.fareLines[1] = "運賃";
+  full.routeCopy = SampleRoute(7, "東京", "大阪");
+  full.routeCopy.nols = 30;
+  for (std::size_t i = 1; i <= 30; ++i) full.routeCopy.ls[i] = {9, 1, 2};
+  full.brtFares[128] = 3;
+  full.brtByOwnTable = 1;
+  const datamixhoi empty{};
+  datamixhoi target = full;
+  AssignResult(target, empty);
+  EXPECT_TRUE(target == empty);
+  AssignResult(target, full);
+  EXPECT_TRUE(target == full);
+}
+
 // The highest row holding a line, where rows above it are empty, hold only
 // a station, or a code below 1; blocks of empty rows are passed over whole.
 TEST(HighestUsedRowTest, FindsTheHighestRowWithALine) {

@@ -55,13 +55,25 @@ std::int16_t ValidityDays(const RouteRecord& r, bool withinOneSection) {
   return static_cast<std::int16_t>(std::min<std::int64_t>(days, std::numeric_limits<std::int16_t>::max()));
 }
 
+namespace {
+
+// The result as it stood before a calculation, put back when the
+// calculation is refused: kept per calculation context (a calculation does
+// not run inside another) rather than copied onto the stack each time.
+struct ResultBefore {
+  datamixhoi result;
+};
+
+}  // namespace
+
 CalcOutcome CalcFare() {
   const RouteRecord& r = CurrentRoute();
   datamixhoi& d = CurrentResult();
-  const datamixhoi before = d;
+  datamixhoi& before = Calc().parts.Get<ResultBefore>().result;
+  AssignResult(before, d);
   const SuburbanStateData suburbanBefore = SuburbanState();
   auto refuse = [&](std::string_view what) {
-    d = before;
+    AssignResult(d, before);
     SuburbanState() = suburbanBefore;
     return FareRefusal(what);
   };

@@ -50,19 +50,19 @@ void ResetResult(datamixhoi& d) {
   // The defaults of the record are the empty result: every fare, counter
   // and flag 0, validityDays and fareKind -1, texts empty, an empty route.
   static const datamixhoi kEmpty{};
-  d = kEmpty;
+  AssignResult(d, kEmpty);
 }
 
 void StoreResult(datamixhoi& d) {
   // The route copy is route buffer 1 (the route as it stood before the
   // city-zone step); the current route itself is not touched.
-  d = CurrentResult();
-  d.routeCopy = Engine().buffers[1];
+  AssignResult(d, CurrentResult());
+  AssignRouteRecord(d.routeCopy, Engine().buffers[1]);
 }
 
 void LoadResult(const datamixhoi& d) {
-  CurrentResult() = d;
-  Engine().buffers[1] = d.routeCopy;
+  AssignResult(CurrentResult(), d);
+  AssignRouteRecord(Engine().buffers[1], d.routeCopy);
 }
 
 void ResetMemorySlots() {

@@ -135,6 +135,7 @@ struct datamixhoi {
   friend bool operator==(const datamixhoi&, const datamixhoi&) = default;
 };
 
+
 struct MemorySlot {
   RouteRecord route;
   datamixhoi result;
@@ -186,6 +187,38 @@ inline void AssignRouteRecord(RouteRecord& dst, const RouteRecord& src) {
   dst.kk = src.kk;
   dst.sectionFlags = src.sectionFlags;
 }
+
+// dst = src, the route copy by AssignRouteRecord (the same for every reader
+// that keeps to the sections in use).
+inline void AssignResult(datamixhoi& dst, const datamixhoi& src) {
+  if (&dst == &src) return;
+  dst.fareTable = src.fareTable;
+  dst.validityDays = src.validityDays;
+  dst.fareLines = src.fareLines;
+  dst.fareLineFlags = src.fareLineFlags;
+  AssignRouteRecord(dst.routeCopy, src.routeCopy);
+  dst.fareKind = src.fareKind;
+  dst.additions = src.additions;
+  dst.jrFare = src.jrFare;
+  dst.specialFareElsewhere = src.specialFareElsewhere;
+  dst.specialFareIc = src.specialFareIc;
+  dst.specialFareUnknown = src.specialFareUnknown;
+  dst.barrierFreeFee = src.barrierFreeFee;
+  dst.jtFare = src.jtFare;
+  dst.otherCompanyFare = src.otherCompanyFare;
+  dst.otherCompanyExtra = src.otherCompanyExtra;
+  dst.brtFares = src.brtFares;
+  dst.brtFareCount = src.brtFareCount;
+  dst.ruleFlags = src.ruleFlags;
+  dst.companySectionCount = src.companySectionCount;
+  dst.icFare = src.icFare;
+  dst.ownTariff = src.ownTariff;
+  dst.ownIcYen = src.ownIcYen;
+  dst.ownRowDerived = src.ownRowDerived;
+  dst.ownRowSecondCandidate = src.ownRowSecondCandidate;
+  dst.brtByOwnTable = src.brtByOwnTable;
+}
+static_assert(records_detail::MemberCount<datamixhoi>() == 25, "a member of datamixhoi is missing from AssignResult");
 
 // The highest route row 1..200 that holds a line (a code of 1 or more); 0
 // when none does. The rows above a route are empty ({0, 0}) nearly always,
