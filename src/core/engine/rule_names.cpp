@@ -69,14 +69,12 @@ std::string Quote(std::string_view s) { return "「" + std::string(s) + "」"; }
 
 constexpr std::string_view kSmallKe = "\xE3\x83\xB6";  // ヶ
 
-// A station of the master as the rule tables look it up: its position on
-// its line and its name (a view into the master document), with the name
-// without its line mark and whether either holds a ヶ (the one spelling
-// that is folded), worked out once.
+// A station of the master as the rule tables look it up: its row and its
+// position on its line, and whether its name holds a ヶ (the one spelling
+// that is folded). Eight bytes: there is one for every station.
 struct CachedStation {
-  KmTenths position = 0;
-  std::string_view name;
-  std::string_view base;
+  std::int32_t row = 0;
+  std::int16_t position = 0;
   bool smallKe = false;
 };
 
@@ -104,8 +102,7 @@ const std::vector<CachedStation>& StationsOfLine(LineCode line) {
       if (line < 1 || line > kMaxLine) continue;
       const auto number = static_cast<std::int16_t>(ParseCellInteger(doc.Cell(1, row)).value_or(0));
       const std::string_view name = MasterRowName(MasterSource::kStationMaster, row);
-      c.byLine[line].push_back(
-          {number, name, WithoutPrefix(name), name.find(kSmallKe) != std::string_view::npos});
+      c.byLine[line].push_back({row, number, name.find(kSmallKe) != std::string_view::npos});
     }
     c.rows = rows;
     c.names = NameTablesGeneration();
@@ -160,8 +157,9 @@ std::optional<KmTenths> StationPositionByName(LineCode line, std::string_view st
   // StationNameMatches, with what it works out of the master's name kept.
   const bool plainRule = station.find(kSmallKe) == std::string_view::npos;
   for (const CachedStation& s : StationsOfLine(line)) {
-    const bool match = plainRule && !s.smallKe ? s.name == station || s.base == station
-                                               : StationNameMatches(s.name, station);
+    const std::string_view name = MasterRowName(MasterSource::kStationMaster, s.row);
+    const bool match = plainRule && !s.smallKe ? name == station || WithoutPrefix(name) == station
+                                               : StationNameMatches(name, station);
     if (match) return s.position;
   }
   // A connecting station named so (a line end without a station row).
