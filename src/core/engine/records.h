@@ -72,6 +72,7 @@ struct RouteRecord {
 
   friend bool operator==(const RouteRecord&, const RouteRecord&) = default;
 };
+
 // The number of members of an aggregate, found by brace-initialising it
 // from ever more values that convert to anything.
 namespace records_detail {
@@ -135,7 +136,6 @@ struct datamixhoi {
   friend bool operator==(const datamixhoi&, const datamixhoi&) = default;
 };
 
-
 struct MemorySlot {
   RouteRecord route;
   datamixhoi result;
@@ -155,10 +155,11 @@ inline EngineState& Engine() { return Calc().parts.Get<EngineState>(); }
 // The eight memory slots of the session (the workspace): every
 // calculation context of a workspace sees the same ones.
 MemorySlotArray& MemorySlots();
+
 // dst = src for every reader that keeps to the sections in use (1..nols):
 // the sections beyond both records' counts are not copied. A record is
 // copied several times in every calculation, and its 501 sections, of
-// which a route uses a few dozen, are two thirds of its bytes.
+// which a route uses a few dozen, are three quarters of its bytes.
 inline void AssignRouteRecord(RouteRecord& dst, const RouteRecord& src) {
   if (&dst == &src) return;
   const auto used = [](const RouteRecord& r) { return static_cast<std::size_t>(r.nols < 0 ? 0 : r.nols); };
