@@ -63,8 +63,6 @@ std::string_view WithoutPrefix(std::string_view name) {
   return name.substr(close + 1);
 }
 
-std::span<const ConnectionRecord> RecordsOf(LineCode line) { return LineConnectionRecords(line); }
-
 std::string Quote(std::string_view s) { return "「" + std::string(s) + "」"; }
 
 constexpr std::string_view kSmallKe = "\xE3\x83\xB6";  // ヶ
@@ -164,7 +162,7 @@ std::optional<KmTenths> StationPositionByName(LineCode line, std::string_view st
   }
   // A connecting station named so (a line end without a station row).
   const auto& names = ConnectingStationNames();
-  for (const ConnectionRecord& r : RecordsOf(line)) {
+  for (const ConnectionRecord& r : LineConnectionRecords(line)) {
     if (!IsValidConnectingStationCode(r.stationCode)) continue;
     if (StationNameMatches(names[static_cast<std::size_t>(r.stationCode)], station)) return r.operatingPosition;
   }
@@ -174,7 +172,7 @@ std::optional<KmTenths> StationPositionByName(LineCode line, std::string_view st
 ConnectingStationCode ConnectingStationByName(LineCode line, std::string_view station) {
   if (!IsValidLineCode(line) || station.empty()) return 0;
   const auto& names = ConnectingStationNames();
-  const auto records = RecordsOf(line);
+  const auto records = LineConnectionRecords(line);
   for (const ConnectionRecord& r : records) {
     if (!IsValidConnectingStationCode(r.stationCode)) continue;
     if (StationNameMatches(names[static_cast<std::size_t>(r.stationCode)], station)) return r.stationCode;
@@ -202,7 +200,7 @@ std::vector<ConnectingStationCode> StationsBetween(LineCode line, ConnectingStat
   if (!pa || !pb) return {};
   const KmTenths lo = std::min(*pa, *pb);
   const KmTenths hi = std::max(*pa, *pb);
-  for (const ConnectionRecord& r : RecordsOf(line))
+  for (const ConnectionRecord& r : LineConnectionRecords(line))
     if (r.operatingPosition > lo && r.operatingPosition < hi)
       found.emplace_back(std::abs(r.operatingPosition - *pa), r.stationCode);
   std::sort(found.begin(), found.end());
