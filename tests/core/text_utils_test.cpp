@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -162,6 +163,13 @@ TEST(TextHelpers, IntegersAndPadding) {
   EXPECT_EQ(RightAligned(42, 5), "   42");
   EXPECT_EQ(RightAligned(-42, 4), " -42");
   EXPECT_EQ(RightAligned(123456, 3), "123456");
+  // The longest numbers fit; an append keeps what the text held.
+  EXPECT_EQ(RightAligned(std::numeric_limits<long long>::min(), 0), "-9223372036854775808");
+  EXPECT_EQ(RightAligned(0, 0), "0");
+  std::string line = "片道";
+  AppendRightAligned(line, 1980, 6);
+  AppendRightAligned(line, -1, 3);
+  EXPECT_EQ(line, "片道  1980 -1");
 
   EXPECT_EQ(PadLeftToWidth("新宿", 6), "  新宿");
   EXPECT_EQ(PadLeftToWidth("abc", 2), "abc");

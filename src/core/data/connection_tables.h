@@ -122,21 +122,36 @@ struct ConnectionState {
 
 }  // namespace connection_detail
 
+// The loaded table, fetched once for a walk that asks for many pairs (the
+// data set reached through the bound context costs a chain of loads).
+class ConnectionLookup {
+ public:
+  ConnectionLookup() : st_(Data().parts.Get<connection_detail::ConnectionState>()) {}
+
+  // Nothing for a pair not in the table.
+  [[gnu::always_inline]] std::optional<KmPair> Find(LineCode lineCode, ConnectingStationCode stationCode) const {
+    if (!IsValidLineCode(lineCode) || !IsValidConnectingStationCode(stationCode)) return std::nullopt;
+    const auto& range = st_.lineRange[static_cast<std::size_t>(lineCode)];
+    if (stationCode < range.first || stationCode > range.last) return std::nullopt;
+    const std::size_t at = range.base + static_cast<std::size_t>(stationCode - range.first);
+    if (at >= st_.slotAt.size()) return std::nullopt;
+    const std::size_t slot = st_.slotAt[at];
+    if (slot == 0 || slot >= st_.records.size()) return std::nullopt;
+    const ConnectionRecord& r = st_.records[slot];
+    if (r.lineCode != lineCode || r.stationCode != stationCode) return std::nullopt;
+    return KmPair{r.operatingPosition, r.convertedPosition};
+  }
+
+ private:
+  const connection_detail::ConnectionState& st_;
+};
+
 // The same without ending the process: nothing for a pair not in the table.
 // Asked for on every step of a calculation: one look in the table indexed
 // by line and station, inline.
 [[gnu::always_inline]] inline std::optional<KmPair> TryCStoKm(LineCode lineCode, ConnectingStationCode stationCode) {
   if (!IsValidLineCode(lineCode) || !IsValidConnectingStationCode(stationCode)) return std::nullopt;
-  const auto& st = Data().parts.Get<connection_detail::ConnectionState>();
-  const auto& range = st.lineRange[static_cast<std::size_t>(lineCode)];
-  if (stationCode < range.first || stationCode > range.last) return std::nullopt;
-  const std::size_t at = range.base + static_cast<std::size_t>(stationCode - range.first);
-  if (at >= st.slotAt.size()) return std::nullopt;
-  const std::size_t slot = st.slotAt[at];
-  if (slot == 0 || slot >= st.records.size()) return std::nullopt;
-  const ConnectionRecord& r = st.records[slot];
-  if (r.lineCode != lineCode || r.stationCode != stationCode) return std::nullopt;
-  return KmPair{r.operatingPosition, r.convertedPosition};
+  return ConnectionLookup().Find(lineCode, stationCode);
 }
 
 // The operating positions of the last two (line, connecting station) pairs
@@ -157,7 +172,7 @@ class RecentPositions {
     older_ ^= 1;
     k.line = line;
     k.cs = cs;
-    const std::optional<KmPair> p = TryCStoKm(line, cs);
+    const std::optional<KmPair> p = table_.Find(line, cs);
     k.position = p ? p->operating : kNoPosition;
     return k.position;
   }
@@ -168,6 +183,7 @@ class RecentPositions {
     ConnectingStationCode cs = 0;
     KmTenths position = kNoPosition;
   };
+  ConnectionLookup table_;
   Known known_[2];
   unsigned older_ = 0;
 };

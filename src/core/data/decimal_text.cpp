@@ -1,6 +1,8 @@
 #include "data/decimal_text.h"
 
+#include <charconv>
 #include <cstddef>
+#include <iterator>
 #include <limits>
 
 namespace tavo {
@@ -30,9 +32,17 @@ std::optional<int> ParseDecimal(std::string_view text) {
 int TextToInt(std::string_view text) { return ParseDecimal(text).value_or(0); }
 
 std::string RightAligned(long long value, int width) {
-  std::string digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
-  return digits;
+  std::string text;
+  AppendRightAligned(text, value, width);
+  return text;
+}
+
+void AppendRightAligned(std::string& out, long long value, int width) {
+  char digits[24];  // a sign and the 19 digits of a long long
+  const auto [end, ec] = std::to_chars(std::begin(digits), std::end(digits), value);
+  const auto length = static_cast<std::size_t>(end - digits);
+  if (width > 0 && static_cast<std::size_t>(width) > length) out.append(static_cast<std::size_t>(width) - length, ' ');
+  out.append(digits, length);
 }
 
 }  // namespace tavo

@@ -16,5 +16,7 @@ int TextToInt(std::string_view text);
 // `value` in decimal, right-aligned with blanks in `width` columns (longer
 // numbers are not cut).
 std::string RightAligned(long long value, int width);
+// The same appended to `out` (no text made on the way).
+void AppendRightAligned(std::string& out, long long value, int width);
 
 }  // namespace tavo

@@ -80,6 +80,14 @@ bool IsJrLine(LineCode line) {
   return CompanyOfLine(line) != kCompanyThirdSector && ClassOfLine(line) != kLineClassThirdSector;
 }
 
+LineCode RowLineOf(const RouteRecord& r, int k) {
+  const int nov = Rows(r);
+  if (k < 1 || k > nov) return 0;
+  if (k == 1) return r.ssl;
+  if (k == nov) return r.dsl;
+  return r.v[At(k)].line;
+}
+
 std::optional<RowStretch> RowStretchOf(const RouteRecord& r, int k) {
   const int nov = Rows(r);
   if (k < 1 || k > nov) return std::nullopt;

@@ -67,6 +67,10 @@ struct RowStretch {
   KmTenths to = 0;
 };
 std::optional<RowStretch> RowStretchOf(const RouteRecord& route, int k);
+// The line of that stretch without placing its ends (0 for a row outside
+// 1..nov): the first row runs on the departure's line, the last on the
+// arrival's, the others on their own.
+LineCode RowLineOf(const RouteRecord& route, int k);
 
 // The part of route row k (1..nov) that runs on the BRT: a BRT line, or
 // the stretches of a railway line that the data set gives to the BRT

@@ -297,8 +297,10 @@ std::int32_t ComputeFixedAdditions(const RouteRecord& r, std::array<std::int16_t
     if (a.slot < 1 || a.slot > 4 || done[static_cast<std::size_t>(a.slot)]) continue;
     if (a.stretch.whole) continue;
     for (std::size_t k = 1; k <= nov; ++k) {
+      // Most rows are on another line: their stations need not be placed.
+      if (RowLineOf(r, Row(k)) != a.stretch.line) continue;
       const std::optional<RowStretch> t = RowStretchOf(r, Row(k));
-      if (!t || t->line != a.stretch.line) continue;
+      if (!t) continue;
       const KmTenths lo = std::min(t->from, t->to);
       const KmTenths hi = std::max(t->from, t->to);
       if (lo <= a.stretch.lo && a.stretch.hi <= hi && lo < hi) {

@@ -116,14 +116,16 @@ std::optional<std::int32_t> TQ_ZeikomiToZeinuki(std::int32_t fz, std::int32_t mo
 
 std::string FareLine(const char* heading, std::int64_t adult, std::int64_t child,
                      std::optional<std::int64_t> student) {
-  std::string line = heading;
-  line += RightAligned(adult, kFareAmountWidth);
+  std::string line;
+  line.reserve(96);  // a heading, three amounts and their words
+  line += heading;
+  AppendRightAligned(line, adult, kFareAmountWidth);
   line += kChildPart;
-  line += RightAligned(child, kFareAmountWidth);
+  AppendRightAligned(line, child, kFareAmountWidth);
   line += kYen;
   if (student) {
     line += kStudentPart;
-    line += RightAligned(*student, kFareAmountWidth);
+    AppendRightAligned(line, *student, kFareAmountWidth);
     line += kYen;
   }
   return line;

@@ -141,10 +141,15 @@ DataStatus AppendLineSections(LineCode line, ConnectingStationCode from, Connect
   const std::span<const ConnectionRecord> recs = LineConnectionRecords(line);
   const auto p = [&recs](int k) -> int { return recs[static_cast<std::size_t>(k) - 1].stationCode; };
   const int lo = std::min(from, to), hi = std::max(from, to);
-  int i = static_cast<int>(recs.size());
-  while (i > 1 && p(i) > hi) --i;
-  int j = i;
-  while (j > 1 && p(j) > lo) --j;
+  // i: the last record at or below hi, j: the last at or below lo (both
+  // at least 1); the records are in ascending code, so found by bisection.
+  const auto lastAtOrBelow = [&recs](std::size_t count, int code) {
+    const auto after = std::upper_bound(recs.begin(), recs.begin() + static_cast<std::ptrdiff_t>(count), code,
+                                        [](int c, const ConnectionRecord& rec) { return c < rec.stationCode; });
+    return std::max(1, static_cast<int>(after - recs.begin()));
+  };
+  const int i = lastAtOrBelow(recs.size(), hi);
+  const int j = lastAtOrBelow(static_cast<std::size_t>(i), lo);
   RouteRecord& r = CurrentRoute();
   if (from > to) {
     for (int k = i; k >= j + 1; --k)

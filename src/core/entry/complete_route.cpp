@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "data/connection_tables.h"
 #include "data/context.h"
@@ -833,9 +834,53 @@ void SettleOpenRows(RouteValidation& w, CalcState& state) {
   }
 }
 
+namespace {
+
+// The validation's working record, kept per context: a fresh one holds a
+// list for every possible row and a mark for every connecting station,
+// more to make and free than one calculation needs. A validation that
+// starts while another runs (a hook that calculates) takes its own.
+struct ValidationScratch {
+  RouteValidation work;
+  bool inUse = false;
+};
+
+class ValidationWork {
+ public:
+  ValidationWork() : scratch_(Calc().parts.Get<ValidationScratch>()) {
+    if (scratch_.inUse) {
+      own_.emplace();
+      return;
+    }
+    scratch_.inUse = true;
+    RouteValidation& w = scratch_.work;
+    w.rowState.fill(0);
+    for (std::vector<ConnectingStationCode>& list : w.rowList) list.clear();
+    w.passed.fill(false);
+    w.depLow = w.depHigh = w.arrLow = w.arrHigh = 0;
+    // Every member is set back above: a member added must be added there.
+    static_assert(records_detail::MemberCount<RouteValidation>() == 7,
+                  "a member of RouteValidation is not set back for a new validation");
+  }
+  ~ValidationWork() {
+    if (!own_) scratch_.inUse = false;
+  }
+  ValidationWork(const ValidationWork&) = delete;
+  ValidationWork& operator=(const ValidationWork&) = delete;
+
+  RouteValidation& get() { return own_ ? *own_ : scratch_.work; }
+
+ private:
+  ValidationScratch& scratch_;
+  std::optional<RouteValidation> own_;
+};
+
+}  // namespace
+
 void ValidateRoute(CalcState& state) {
   RouteRecord& r = Route();
-  RouteValidation w;
+  ValidationWork work;
+  RouteValidation& w = work.get();
 
   // 1. The link lines to Hokkaido and Shikoku; a fresh start.
   InsertHokkaidoLink();
