@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -441,19 +442,23 @@ namespace {
 // station's. Each line is looked up once per journey.
 class EndPositions {
  public:
-  explicit EndPositions(const RouteRecord& r) : r_(r) { known_.fill(kUnasked); }
+  explicit EndPositions(const RouteRecord& r) : r_(r) {}
 
   std::optional<KmTenths> On(int side, LineCode line) {
     if (line < 0 || line > kMaxLine) return std::nullopt;
-    std::int32_t& slot = known_[static_cast<std::size_t>(side != 0) * (kMaxLine + 1) + static_cast<std::size_t>(line)];
-    if (slot == kUnasked) slot = Look(side, line);
-    if (slot == kNotOnLine) return std::nullopt;
-    return static_cast<KmTenths>(slot);
+    const std::size_t at = static_cast<std::size_t>(side != 0) * (kMaxLine + 1) + static_cast<std::size_t>(line);
+    // Only the lines asked for are marked and kept: the marks are a few
+    // words to clear, the positions none.
+    if (!asked_.test(at)) {
+      asked_.set(at);
+      known_[at] = Look(side, line);
+    }
+    if (known_[at] == kNotOnLine) return std::nullopt;
+    return static_cast<KmTenths>(known_[at]);
   }
 
  private:
-  static constexpr std::int32_t kUnasked = INT32_MIN;
-  static constexpr std::int32_t kNotOnLine = INT32_MIN + 1;
+  static constexpr std::int32_t kNotOnLine = INT32_MIN;
 
   std::int32_t Look(int side, LineCode line) const {
     const LineCode endLine = side == 0 ? r_.ssl : r_.dsl;
@@ -465,7 +470,8 @@ class EndPositions {
   }
 
   const RouteRecord& r_;
-  std::array<std::int32_t, 2 * (kMaxLine + 1)> known_;
+  std::bitset<2 * (kMaxLine + 1)> asked_;
+  std::array<std::int32_t, 2 * (kMaxLine + 1)> known_;  // set where asked_ is
 };
 
 // The journey runs between the two ends of a special section whose fare

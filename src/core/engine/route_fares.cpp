@@ -50,6 +50,9 @@ DataResult<SectionFareSearch> FindSectionFare(std::span<const StationLineEntry> 
       continue;
     for (const StationLineEntry& r : dep) {
       for (const StationLineEntry& s : arr) {
+        // A record fits a pair of end positions on its two lines only.
+        if (!((r.line == rec.lineA && s.line == rec.lineB) || (r.line == rec.lineB && s.line == rec.lineA)))
+          continue;
         const auto use = MatchSectionFare(rec, {r.line, r.position}, {s.line, s.position}, firstLine, lastLine,
                                           routeRows);
         if (use == SectionFareUse::kOtherRoute) result.value.elsewhereFare = rec.fare;

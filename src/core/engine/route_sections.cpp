@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/connection_tables.h"
+#include "data/context.h"
 #include "data/line_extras.h"
 #include "data/station_master.h"
 
@@ -134,9 +137,15 @@ bool RowsFromSections(std::span<const SegmentEntry> sections, int count, std::sp
   return true;
 }
 
-DataStatus AppendLineSections(LineCode line, ConnectingStationCode from, ConnectingStationCode to) {
-  if (!HasConnection(line, from)) return NotOnLine(line, from);
-  if (!HasConnection(line, to)) return NotOnLine(line, to);
+namespace {
+
+// What appending a line's sections came to; the status text is made only
+// for a failure (a status carries three texts, too much for every row).
+enum class Appended { kOk, kFromNotOnLine, kToNotOnLine, kFull };
+
+Appended AppendSections(RouteRecord& r, LineCode line, ConnectingStationCode from, ConnectingStationCode to) {
+  if (!HasConnection(line, from)) return Appended::kFromNotOnLine;
+  if (!HasConnection(line, to)) return Appended::kToNotOnLine;
   // The line's connecting stations in table order (ascending code), p(1..n).
   const std::span<const ConnectionRecord> recs = LineConnectionRecords(line);
   const auto p = [&recs](int k) -> int { return recs[static_cast<std::size_t>(k) - 1].stationCode; };
@@ -150,15 +159,57 @@ DataStatus AppendLineSections(LineCode line, ConnectingStationCode from, Connect
   };
   const int i = lastAtOrBelow(recs.size(), hi);
   const int j = lastAtOrBelow(static_cast<std::size_t>(i), lo);
-  RouteRecord& r = CurrentRoute();
   if (from > to) {
     for (int k = i; k >= j + 1; --k)
-      if (!PushSection(r, line, p(k), p(k - 1))) return SectionsFull();
+      if (!PushSection(r, line, p(k), p(k - 1))) return Appended::kFull;
   } else {
     for (int k = j; k <= i - 1; ++k)
-      if (!PushSection(r, line, p(k), p(k + 1))) return SectionsFull();
+      if (!PushSection(r, line, p(k), p(k + 1))) return Appended::kFull;
   }
-  return DataOk();
+  return Appended::kOk;
+}
+
+DataStatus StatusOf(Appended a, LineCode line, ConnectingStationCode from, ConnectingStationCode to) {
+  switch (a) {
+    case Appended::kOk:
+      return DataOk();
+    case Appended::kFromNotOnLine:
+      return NotOnLine(line, from);
+    case Appended::kToNotOnLine:
+      return NotOnLine(line, to);
+    case Appended::kFull:
+      break;
+  }
+  return SectionsFull();
+}
+
+// The connecting stations around an end station, kept per context for
+// each end: a calculation expands its route several times (the rewrites,
+// the city zones) over the same two ends.
+struct EndBracketMemo {
+  struct Entry {
+    const RailwayData* data = nullptr;
+    std::uint64_t generation = 0;
+    LineCode line = -1;
+    KmTenths position = 0;
+    std::optional<StationBracket> bracket;
+  };
+  std::array<Entry, 2> ends;  // [0] departure, [1] arrival
+};
+
+std::optional<StationBracket> EndBracket(std::size_t end, LineCode line, KmTenths position) {
+  EndBracketMemo::Entry& e = Calc().parts.Get<EndBracketMemo>().ends[end];
+  const RailwayData* data = &Data();
+  const std::uint64_t generation = ConnectionTablesGeneration();
+  if (e.data != data || e.generation != generation || e.line != line || e.position != position)
+    e = {data, generation, line, position, StationBrackets(line, position)};
+  return e.bracket;
+}
+
+}  // namespace
+
+DataStatus AppendLineSections(LineCode line, ConnectingStationCode from, ConnectingStationCode to) {
+  return StatusOf(AppendSections(CurrentRoute(), line, from, to), line, from, to);
 }
 
 DataStatus ExpandRouteSections() {
@@ -169,11 +220,18 @@ DataStatus ExpandRouteSections() {
     return s;
   };
   if (r.nov > kMaxRouteRows) return fail(DataInconsistent("経路の行数が上限(200)を超えます"));
-  const auto d = StationBrackets(r.ssl, r.ssn);
+  const auto d = EndBracket(0, r.ssl, r.ssn);
   if (!d) return fail(OutsideLine(r.ssl, r.ssn));
-  const auto a = StationBrackets(r.dsl, r.dsn);
+  const auto a = EndBracket(1, r.dsl, r.dsn);
   if (!a) return fail(OutsideLine(r.dsl, r.dsn));
+  // The sections of each row in turn; the first that cannot be appended
+  // ends the expansion with its status.
   DataStatus st;
+  auto append = [&r, &st](LineCode line, ConnectingStationCode from, ConnectingStationCode to) {
+    const Appended done = AppendSections(r, line, from, to);
+    if (done != Appended::kOk) st = StatusOf(done, line, from, to);
+    return done == Appended::kOk;
+  };
   if (r.nov <= 1) {
     if (d->low == a->low && d->high == a->high) {
       PushSection(r, r.ssl, 0, 0);
@@ -181,21 +239,21 @@ DataStatus ExpandRouteSections() {
       const int start = std::abs(d->low - a->low) > std::abs(d->high - a->low) ? d->low : d->high;
       const int end = std::abs(d->low - a->low) > std::abs(d->low - a->high) ? a->low : a->high;
       if (start == end) PushSection(r, r.ssl, r.sscs, r.dscs);
-      else st = AppendLineSections(r.ssl, start, end);
+      else append(r.ssl, start, end);
     }
   } else {
     const int c1 = r.v[1].station;
-    st = AppendLineSections(r.ssl, FartherFrom(c1, d->low, d->high), c1);
-    for (int k = 2; st && k <= r.nov - 1; ++k)
-      st = AppendLineSections(r.v[static_cast<std::size_t>(k)].line, r.v[static_cast<std::size_t>(k) - 1].station,
-                              r.v[static_cast<std::size_t>(k)].station);
-    if (st) {
+    bool ok = append(r.ssl, FartherFrom(c1, d->low, d->high), c1);
+    for (int k = 2; ok && k <= r.nov - 1; ++k)
+      ok = append(r.v[static_cast<std::size_t>(k)].line, r.v[static_cast<std::size_t>(k) - 1].station,
+                  r.v[static_cast<std::size_t>(k)].station);
+    if (ok) {
       const int c = r.v[static_cast<std::size_t>(r.nov) - 1].station;
       const int end = FartherFrom(c, a->low, a->high);
       if (c == end) {
         if (!PushSection(r, r.dsl, end, 0)) st = SectionsFull();
       } else {
-        st = AppendLineSections(r.dsl, c, end);
+        append(r.dsl, c, end);
       }
     }
   }
