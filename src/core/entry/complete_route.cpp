@@ -683,7 +683,7 @@ class ShownText : public UiHooks {
   std::string TakeResult() { return std::move(result_); }
 
   void SetMessage(std::string_view text) override {
-    message_ = std::string(text);
+    message_.assign(text);
     inner_.SetMessage(text);
   }
   int SelectFromList(std::string_view title, const std::vector<std::string>& entries, int initial) override {

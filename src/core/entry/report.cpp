@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "data/connection_tables.h"
+#include "data/decimal_text.h"
+#include "data/context.h"
 #include "data/hooks.h"
 #include "data/settings_record.h"
 #include "data/station_master.h"
@@ -89,14 +91,70 @@ std::string KmText(KmTenths tenths) {
 
 std::string DaysText(int days) { return RightAligned(days, 2); }
 
-std::string TariffNote() {
+namespace {
+
+void AppendTariffNote(std::string& out) {
   const TariffInForce& t = ActiveTariff();
+  out += kTariffNotePrefix;
   if (t.firstDay == 0) {
     const auto& era = fare_tables::kTariffEra;
-    return std::string(kTariffNotePrefix) + std::string(era.firstDay) + "～" + std::string(era.lastDay);
+    out.append(era.firstDay).append("～").append(era.lastDay);
+    return;
   }
-  std::string note = std::string(kTariffNotePrefix) + IsoDay(t.firstDay) + "～" + IsoDay(t.lastDay);
-  if (t.ownCompany > 0) note += " (" + t.name + ")";
+  out.append(IsoDay(t.firstDay)).append("～").append(IsoDay(t.lastDay));
+  if (t.ownCompany > 0) out.append(" (").append(t.name).append(")");
+}
+
+void AppendRouteText(std::string& out, const RouteRecord& r, std::string_view separator) {
+  const int nov = Rows(r);
+  if (nov < 1) return;
+  for (int k = 1; k < nov; ++k) {
+    const RouteRow& row = r.v[At(k)];
+    const LineCode next = r.v[At(k + 1)].line;
+    out += LineName(row.line);
+    out += separator;
+    const auto junctions = LineJunctions(row.line);
+    const auto meetings =
+        std::count_if(junctions.begin(), junctions.end(), [&](const JunctionEntry& j) { return j.otherLine == next; });
+    if (meetings > 1) {
+      out.append("[").append(StationName(row.station)).append("]");
+      out += separator;
+    }
+  }
+  out += LineName(r.v[At(nov)].line);
+}
+
+void AppendCompanyKmLine(std::string& out, const RouteRecord& r, int c) {
+  if (c < 0 || c >= kCompanyCount) return;
+  AppendPaddedLeft(out, kCompanyNames[At(c)], kCompanyNameWidth);
+  out += "営業キロ:";
+  out += KmText(r.ek[At(c)]);
+  out += "km";
+  if (r.kk[At(c)] > r.ek[At(c)] && c <= kLastCompanyWithFareKm) {
+    out += "   運賃計算キロ:";
+    out += KmText(r.kk[At(c)]);
+    out += "km";
+  }
+}
+
+// The report's lines are made one at a time in a text kept per context
+// (its capacity stays from line to line and calculation to calculation)
+// and handed to the hooks, which copy what they keep.
+struct ReportLineText {
+  std::string text;
+};
+
+std::string& ReportLine() {
+  std::string& line = Calc().parts.Get<ReportLineText>().text;
+  line.clear();
+  return line;
+}
+
+}  // namespace
+
+std::string TariffNote() {
+  std::string note;
+  AppendTariffNote(note);
   return note;
 }
 
@@ -109,40 +167,21 @@ std::string_view FareConfidence(const datamixhoi& d) {
 }
 
 std::string RouteText(const RouteRecord& r, std::string_view separator) {
-  const int nov = Rows(r);
   std::string line;
-  if (nov < 1) return line;
-  for (int k = 1; k < nov; ++k) {
-    const RouteRow& row = r.v[At(k)];
-    const LineCode next = r.v[At(k + 1)].line;
-    line += LineName(row.line);
-    line += separator;
-    const auto junctions = LineJunctions(row.line);
-    const auto meetings =
-        std::count_if(junctions.begin(), junctions.end(), [&](const JunctionEntry& j) { return j.otherLine == next; });
-    if (meetings > 1) {
-      line += "[" + StationName(row.station) + "]";
-      line += separator;
-    }
-  }
-  line += LineName(r.v[At(nov)].line);
+  AppendRouteText(line, r, separator);
   return line;
 }
 
-std::string RouteLine(std::string_view prefix) { return std::string(prefix) + RouteText(CurrentRoute(), ","); }
+std::string RouteLine(std::string_view prefix) {
+  std::string line(prefix);
+  AppendRouteText(line, CurrentRoute(), ",");
+  return line;
+}
 
 std::string CompanyKmLine(const RouteRecord& r, int c) {
-  if (c < 0 || c >= kCompanyCount) return {};
-  std::string line = PadLeftToWidth(kCompanyNames[At(c)], kCompanyNameWidth);
-  line.reserve(line.size() + 80);
-  line += "営業キロ:";
-  line += KmText(r.ek[At(c)]);
-  line += "km";
-  if (r.kk[At(c)] > r.ek[At(c)] && c <= kLastCompanyWithFareKm) {
-    line += "   運賃計算キロ:";
-    line += KmText(r.kk[At(c)]);
-    line += "km";
-  }
+  std::string line;
+  line.reserve(96);
+  AppendCompanyKmLine(line, r, c);
   return line;
 }
 
@@ -191,10 +230,18 @@ CalcOutcome ComposeReport() {
   UiHooks& h = Hooks();
   h.SetMessage("");
   const RouteRecord& r = CurrentRoute();
-  h.ResultWriteLine(r.ssk + " → " + r.dsk);
-  h.ResultWriteLine(RouteLine("経由: "));
-  for (int c = 0; c < kCompanyCount; ++c)
-    if (r.ek[At(c)] > 0) h.ResultWriteLine(CompanyKmLine(r, c));
+  h.ResultWriteLine(ReportLine().append(r.ssk).append(" → ").append(r.dsk));
+  {
+    std::string& line = ReportLine().append("経由: ");
+    AppendRouteText(line, r, ",");
+    h.ResultWriteLine(line);
+  }
+  for (int c = 0; c < kCompanyCount; ++c) {
+    if (r.ek[At(c)] <= 0) continue;
+    std::string& line = ReportLine();
+    AppendCompanyKmLine(line, r, c);
+    h.ResultWriteLine(line);
+  }
 
   const CalcOutcome priced = CalcFare();
   if (!priced) return priced;
@@ -209,9 +256,15 @@ CalcOutcome ComposeReport() {
     if (d.fareLineFlags[At(i)]) h.ResultWriteLine(d.fareLines[At(i)]);
   if (static_cast<long long>(r.ek[0]) + r.ek[kCompanyBrt] > 0) {
     h.ResultNewLine();
-    h.ResultWriteLine("普通片道乗車券の有効期間は" + DaysText(d.validityDays) + "日です。");
+    std::string& line = ReportLine().append("普通片道乗車券の有効期間は");
+    AppendRightAligned(line, d.validityDays, 2);
+    h.ResultWriteLine(line.append("日です。"));
   }
-  h.ResultWriteLine(TariffNote());
+  {
+    std::string& line = ReportLine();
+    AppendTariffNote(line);
+    h.ResultWriteLine(line);
+  }
   if (FareConfidence(d) == "uncertain")
     h.ResultWriteLine(kSecondCandidateNote);
   else if (FareConfidence(d) == "derived")

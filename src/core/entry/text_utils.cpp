@@ -291,11 +291,15 @@ std::string ToKatakana(std::string_view text) {
 // ---- shared helpers ------------------------------------------------------
 
 std::string PadLeftToWidth(std::string_view text, int width) {
-  const int have = DisplayWidth(text);
   std::string out;
-  if (have < width) out.assign(static_cast<std::size_t>(width - have), ' ');
-  out += text;
+  AppendPaddedLeft(out, text, width);
   return out;
+}
+
+void AppendPaddedLeft(std::string& out, std::string_view text, int width) {
+  const int have = DisplayWidth(text);
+  if (have < width) out.append(static_cast<std::size_t>(width - have), ' ');
+  out += text;
 }
 
 std::string CutToBytes(std::string_view text, std::size_t maxBytes) {

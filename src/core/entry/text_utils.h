@@ -53,6 +53,8 @@ std::string ToKatakana(std::string_view text);
 // (ParseDecimal, TextToInt and RightAligned are in data/decimal_text.h.)
 // Blanks in front of `text` until its DisplayWidth reaches `width`.
 std::string PadLeftToWidth(std::string_view text, int width);
+// The same appended to `out`.
+void AppendPaddedLeft(std::string& out, std::string_view text, int width);
 // The longest start of `text` of at most `maxBytes` bytes that does not
 // split a character (for the fixed 33-byte name and 30-byte reading fields).
 std::string CutToBytes(std::string_view text, std::size_t maxBytes);
