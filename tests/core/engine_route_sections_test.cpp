@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "data/data_files.h"
 #include "data/railway_data.h"
 #include "data/station_master.h"
@@ -157,18 +159,25 @@ TEST_F(RouteSectionsTest, ExpansionOfCorruptRoutesIsRefused) {
     const char* what;
     End dep, arr;
     std::vector<RouteRow> rows;
+    std::string text;  // names the line and the position or station at fault
   } cases[] = {
-      {"departure beyond its line", {1, 600, 0}, {1, 100, 0}, {{1, 0}}},
-      {"arrival on a line without connecting stations", {1, 50, 0}, {7, 10, 0}, {{1, 0}}},
-      {"row left at a station not on its line", {1, 50, 0}, {3, 110, 0}, {{1, 40}, {3, 0}}},
-      {"middle row between stations not on it", {1, 50, 0}, {3, 110, 0}, {{1, 11}, {2, 13}, {3, 0}}},
+      {"departure beyond its line", {1, 600, 0}, {1, 100, 0}, {{1, 0}}, "路線1の位置600が接続駅の範囲外です"},
+      {"arrival on a line without connecting stations", {1, 50, 0}, {7, 10, 0}, {{1, 0}},
+       "路線7の位置10が接続駅の範囲外です"},
+      {"row left at a station not on its line", {1, 50, 0}, {3, 110, 0}, {{1, 40}, {3, 0}},
+       "路線1に接続駅40がありません"},
+      {"middle row to a station not on it", {1, 50, 0}, {3, 110, 0}, {{1, 11}, {2, 13}, {3, 0}},
+       "路線2に接続駅13がありません"},
+      // Neither end on the line: the station it is entered at is named.
+      {"middle row between stations not on it", {1, 50, 0}, {3, 110, 0}, {{1, 12}, {2, 13}, {3, 0}},
+       "路線2に接続駅12がありません"},
   };
   for (const auto& c : cases) {
     SetRoute(c.dep, c.arr, c.rows);
     CurrentRoute().nols = 7;
     const DataStatus s = ExpandRouteSections();
     EXPECT_FALSE(s) << c.what;
-    EXPECT_FALSE(s.text.empty()) << c.what;
+    EXPECT_NE(s.text.find(c.text), std::string::npos) << c.what << ": " << s.text;
     EXPECT_EQ(CurrentRoute().nols, 0) << c.what;
   }
 }

@@ -118,7 +118,13 @@ std::string FareLine(const char* heading, std::int64_t adult, std::int64_t child
                      std::optional<std::int64_t> student) {
   std::string line;
   line.reserve(96);  // a heading, three amounts and their words
-  line += heading;
+  WriteFareLine(line, heading, adult, child, student);
+  return line;
+}
+
+void WriteFareLine(std::string& line, const char* heading, std::int64_t adult, std::int64_t child,
+                   std::optional<std::int64_t> student) {
+  line.assign(heading);
   AppendRightAligned(line, adult, kFareAmountWidth);
   line += kChildPart;
   AppendRightAligned(line, child, kFareAmountWidth);
@@ -128,7 +134,6 @@ std::string FareLine(const char* heading, std::int64_t adult, std::int64_t child
     AppendRightAligned(line, *student, kFareAmountWidth);
     line += kYen;
   }
-  return line;
 }
 
 bool BuildFareLines(datamixhoi& r) {
@@ -200,17 +205,17 @@ bool BuildFareLines(datamixhoi& r) {
   };
 
   r.fareLineFlags[1] = 1;
-  r.fareLines[1] = FareLine(kOneWayHeading, table[1][1], table[1][2], studentOf(1));
+  WriteFareLine(r.fareLines[1], kOneWayHeading, table[1][1], table[1][2], studentOf(1));
   if (roundTrip) {
     r.fareLineFlags[2] = 1;
-    r.fareLines[2] = FareLine(discount ? kDiscountRoundTripHeading : kRoundTripHeading,
-                              table[2][1], table[2][2], studentOf(2));
+    WriteFareLine(r.fareLines[2], discount ? kDiscountRoundTripHeading : kRoundTripHeading, table[2][1],
+                  table[2][2], studentOf(2));
   }
   if (ic) {
     r.fareLineFlags[3] = 1;
-    r.fareLines[3] = FareLine(kIcHeading, table[3][1], table[3][2]);
+    WriteFareLine(r.fareLines[3], kIcHeading, table[3][1], table[3][2]);
     r.fareLineFlags[4] = 1;
-    r.fareLines[4] = FareLine(kCheaperHeading, table[4][1], table[4][2]);
+    WriteFareLine(r.fareLines[4], kCheaperHeading, table[4][1], table[4][2]);
   }
   return true;
 }

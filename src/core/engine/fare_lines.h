@@ -46,6 +46,10 @@ std::optional<std::int32_t> TQ_ZeikomiToZeinuki(std::int32_t fz, std::int32_t mo
 // right-aligned in 6 characters (longer numbers are not cut).
 std::string FareLine(const char* heading, std::int64_t adult, std::int64_t child,
                      std::optional<std::int64_t> student = std::nullopt);
+// The same written over `line` (its capacity kept: a result's lines are
+// written again at every calculation).
+void WriteFareLine(std::string& line, const char* heading, std::int64_t adult, std::int64_t child,
+                   std::optional<std::int64_t> student = std::nullopt);
 
 // Derives the child, student, round-trip and IC fares of a result from its
 // one-way fares and flags: fills fareTable, fareLines and fareLineFlags

@@ -144,10 +144,9 @@ namespace {
 enum class Appended { kOk, kFromNotOnLine, kToNotOnLine, kFull };
 
 Appended AppendSections(RouteRecord& r, LineCode line, ConnectingStationCode from, ConnectingStationCode to) {
-  if (!HasConnection(line, from)) return Appended::kFromNotOnLine;
-  if (!HasConnection(line, to)) return Appended::kToNotOnLine;
   // The line's connecting stations in table order (ascending code), p(1..n).
   const std::span<const ConnectionRecord> recs = LineConnectionRecords(line);
+  if (recs.empty()) return Appended::kFromNotOnLine;
   const auto p = [&recs](int k) -> int { return recs[static_cast<std::size_t>(k) - 1].stationCode; };
   const int lo = std::min(from, to), hi = std::max(from, to);
   // i: the last record at or below hi, j: the last at or below lo (both
@@ -159,6 +158,10 @@ Appended AppendSections(RouteRecord& r, LineCode line, ConnectingStationCode fro
   };
   const int i = lastAtOrBelow(recs.size(), hi);
   const int j = lastAtOrBelow(static_cast<std::size_t>(i), lo);
+  // Both ends must be stations of the line: the records found are theirs.
+  const bool hasLo = p(j) == lo, hasHi = p(i) == hi;
+  if (!(from == lo ? hasLo : hasHi)) return Appended::kFromNotOnLine;
+  if (!(to == lo ? hasLo : hasHi)) return Appended::kToNotOnLine;
   if (from > to) {
     for (int k = i; k >= j + 1; --k)
       if (!PushSection(r, line, p(k), p(k - 1))) return Appended::kFull;

@@ -678,8 +678,9 @@ class ShownText : public UiHooks {
     message_.clear();
     result_.clear();
   }
-  const std::string& message() const { return message_; }
-  // The report written, handed over: nothing is written after it.
+  // The message and the report written, handed over: nothing is written
+  // after them.
+  std::string TakeMessage() { return std::move(message_); }
   std::string TakeResult() { return std::move(result_); }
 
   void SetMessage(std::string_view text) override {
@@ -978,7 +979,7 @@ CompleteRouteOutcome CompleteRoute(const CompleteRouteOptions& options) {
   auto finish = [&] {
     UserLines().reset();
     out.state = c.state;
-    out.message = shown.message();
+    out.message = shown.TakeMessage();
     out.cursorCell = r.cursorCell;
     out.report = shown.TakeResult();
     return out;
