@@ -215,17 +215,35 @@ void ShinkansenToParallel() {
   // Two sections of one line running in opposite directions (the route
   // reverses there), and the first such pair with the end sections measured
   // from the end stations, before the rebuild merges the two sections into
-  // one shorter one. Each station's position is looked up once per pair.
+  // one shorter one. Along a run of joined sections of one line, a pair's
+  // middle and far stations are the next pair's near and middle ones, so
+  // each station's position is looked up once.
   int doubledBack = 0;
   bool reversal = false;
-  RecentPositions position;
+  const ConnectionLookup table;
+  const auto position = [&table](LineCode line, ConnectingStationCode cs) {
+    if (cs <= 0) return kNoPosition;
+    const std::optional<KmPair> p = table.Find(line, cs);
+    return p ? p->operating : kNoPosition;
+  };
+  KmTenths from = kNoPosition, m = kNoPosition, to = kNoPosition;
+  bool joined = false;  // the pair before this one was looked at
   for (int i = 1; i < Nols(r); ++i) {
     const SegmentEntry& s = Sec(r, i);
     const SegmentEntry& t = Sec(r, i + 1);
-    if (s.line != t.line || t.from != s.to || s.to <= 0) continue;
-    const KmTenths from = position(s.line, s.from);
-    const KmTenths m = position(s.line, s.to);
-    const KmTenths to = position(t.line, t.to);
+    if (s.line != t.line || t.from != s.to || s.to <= 0) {
+      joined = false;
+      continue;
+    }
+    if (joined) {
+      from = m;
+      m = to;
+    } else {
+      from = position(s.line, s.from);
+      m = position(s.line, s.to);
+    }
+    to = position(t.line, t.to);
+    joined = true;
     if (m == kNoPosition) continue;
     if (from != kNoPosition && to != kNoPosition && from != m && to != m && (m > from) != (to > m)) reversal = true;
     if (doubledBack != 0) continue;
