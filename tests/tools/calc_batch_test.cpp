@@ -71,11 +71,13 @@ TEST_F(CalcBatchTest, EachLineIsPricedAsIfItWereAlone) {
             "東京\t大坂\n"            // no such station
             "北千住\t綾瀬\t常磐線\r\n"
             "東京\t高崎\t東北線:大宮\t\t高崎線\n"  // an empty field between the rows
-            "東京\t大阪\t東海道線\n");
+            "東京\t大阪\t東海道線\n"
+            "東京\t\t大阪\n"                  // an empty arrival
+            "東京\t大阪\t東海道線\t\n");     // an empty field after the rows
   const RunResult r = RunCalcOnRealData({"--batch", dir.file("journeys.tsv")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::vector<Json> objects = Objects(r.out);
-  ASSERT_EQ(objects.size(), 9u) << r.out;
+  ASSERT_EQ(objects.size(), 11u) << r.out;
   const std::vector<std::string> lines = SplitLines(r.out);
 
   EXPECT_EQ(WithoutLine(lines[0]) + "\n", Alone({"札幌", "函館"}));
@@ -91,8 +93,10 @@ TEST_F(CalcBatchTest, EachLineIsPricedAsIfItWereAlone) {
   EXPECT_EQ(WithoutLine(lines[7]) + "\n", Alone({"東京", "高崎", "東北線:大宮", "高崎線"}));
   // The same journey after all the others gives the same answer.
   EXPECT_EQ(WithoutLine(lines[8]), WithoutLine(lines[1]));
+  EXPECT_EQ(objects[9]["message"].text, "発駅と着駅をタブで区切って与えてください");
+  EXPECT_EQ(WithoutLine(lines[10]), WithoutLine(lines[1]));
   // Each answer carries its input line; the blank line 3 has none.
-  const std::vector<long long> inputLines = {1, 2, 4, 5, 6, 7, 8, 9, 10};
+  const std::vector<long long> inputLines = {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12};
   for (std::size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(objects[i]["line"].number, inputLines[i]) << i;
   for (std::size_t i : {0, 1, 6, 7, 8}) EXPECT_TRUE(objects[i]["message"].IsNull()) << i;
 }

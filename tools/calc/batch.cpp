@@ -24,18 +24,6 @@ constexpr std::string_view kNotUtf8Message = "入力行が UTF-8 の文字列で
 // The JSON lines are collected and written in blocks of about this size.
 constexpr std::size_t kOutputBlock = 1 << 16;
 
-std::vector<std::string> SplitTabs(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) break;
-    start = tab + 1;
-  }
-  return fields;
-}
-
 bool Blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
 // Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates,
@@ -125,16 +113,29 @@ std::variant<JourneyInput, BlankLine, std::string> ParseBatchLine(std::string li
   if (line.find('\0') != std::string::npos) return std::string(kNulMessage);
   if (!WellFormedUtf8(line)) return std::string(kNotUtf8Message);
   if (Blank(line)) return BlankLine{};
-  std::vector<std::string> fields = SplitTabs(line);
-  if (fields.size() < 2 || fields[0].empty() || fields[1].empty()) return std::string(kMissingStationsMessage);
+  // The tab-separated fields, read in place: only the texts kept are copied.
+  const std::string_view text(line);
+  std::size_t start = 0;
+  const auto nextField = [&](std::string_view& field) {
+    if (start > text.size()) return false;
+    const std::size_t tab = text.find('\t', start);
+    const std::size_t end = tab == std::string_view::npos ? text.size() : tab;
+    field = text.substr(start, end - start);
+    start = end + 1;  // past the end after the last field
+    return true;
+  };
+  std::string_view from, to;
+  if (!nextField(from) || !nextField(to) || from.empty() || to.empty()) return std::string(kMissingStationsMessage);
   JourneyInput j;
-  j.from = std::move(fields[0]);
-  j.to = std::move(fields[1]);
-  for (std::size_t i = 2; i < fields.size(); ++i) {
-    if (fields[i].empty()) continue;
-    const auto word = ApplyAutoField(fields[i], j.autoRoute);
+  j.from = from;
+  j.to = to;
+  // A row for each field after the two stations (one tab before each).
+  j.rows.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\t')) - 1);
+  for (std::string_view field; nextField(field);) {
+    if (field.empty()) continue;
+    const auto word = ApplyAutoField(field, j.autoRoute);
     if (const auto* problem = std::get_if<std::string>(&word)) return *problem;
-    if (!std::get<bool>(word)) j.rows.push_back(std::move(fields[i]));
+    if (!std::get<bool>(word)) j.rows.emplace_back(field);
   }
   return j;
 }

@@ -94,6 +94,7 @@ std::vector<RouteRowName> RouteRowNames() {
   const RouteRecord& r = CurrentRoute();
   std::vector<RouteRowName> rows;
   const int nov = std::clamp<int>(r.nov, 0, kMaxRouteRows);
+  rows.reserve(static_cast<std::size_t>(nov));
   for (int k = 1; k <= nov; ++k) {
     const RouteRow& row = r.v[At(k)];
     if (row.line == 0) continue;
@@ -200,6 +201,7 @@ JourneyOutcome Calculator::Run(const JourneyInput& journey, std::vector<int> pic
     return finish();
   }
   std::vector<std::pair<std::string, std::string>> rows;
+  rows.reserve(journey.rows.size());
   for (std::size_t i = 0; i < journey.rows.size(); ++i) {
     rows.push_back(SplitRow(journey.rows[i]));
     if (rows.back().first.empty()) {
@@ -215,7 +217,8 @@ JourneyOutcome Calculator::Run(const JourneyInput& journey, std::vector<int> pic
     return finish();
   }
   TypedJourney typed{journey.from, journey.to, {}};
-  for (auto& [line, station] : rows) typed.rows.push_back({line, station});
+  typed.rows.reserve(rows.size());
+  for (auto& [line, station] : rows) typed.rows.push_back({std::move(line), std::move(station)});
   hooks_.ClearMessage();
   const TypedRouteOutcome entered = EnterTypedJourney(typed);
   if (!r.ssk.empty()) from = r.ssk;

@@ -310,6 +310,7 @@ TypedRouteOutcome EnterTypedJourney(const TypedJourney& journey) {
 
   // Lines that are not real lines (the user's line aliases and route sets)
   // are looked up as the grid does and kept out of the narrowing.
+  res.rows.reserve(journey.rows.size());
   for (std::size_t i = 0; i < journey.rows.size(); ++i) {
     const TypedRouteRow& typed = journey.rows[i];
     RowChoice r;
