@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/connection_tables.h"
 #include "data/data_files.h"
 #include "data/railway_data.h"
 #include "data/station_master.h"
@@ -152,6 +153,30 @@ TEST_F(RouteSectionsTest, ExpandRouteSections) {
     EXPECT_TRUE(s) << c.what << ": " << s.text;
     EXPECT_EQ(Sections(), c.sections) << c.what;
   }
+}
+
+// An expansion is kept and given again for the same rows and ends; other
+// rows, or tables loaded again or emptied, are expanded afresh.
+TEST_F(RouteSectionsTest, ExpandingAgainFollowsTheRowsAndTheTables) {
+  SetRoute({1, 50, 0}, {1, 400, 0}, {{1, 0}});
+  ASSERT_TRUE(ExpandRouteSections());
+  const std::vector<SegmentEntry> first = Sections();
+  ASSERT_EQ(first, (std::vector<SegmentEntry>{Seg(1, 10, 11), Seg(1, 11, 12), Seg(1, 12, 0)}));
+  // The sections rewritten in between (as a rule replacing some does).
+  CurrentRoute().ls[1] = Seg(3, 41, 40);
+  CurrentRoute().nols = 1;
+  ASSERT_TRUE(ExpandRouteSections());
+  EXPECT_EQ(Sections(), first);
+  // Another departure on the same rows.
+  SetRoute({1, 150, 0}, {1, 400, 0}, {{1, 0}});
+  ASSERT_TRUE(ExpandRouteSections());
+  EXPECT_EQ(Sections(), (std::vector<SegmentEntry>{Seg(1, 11, 12), Seg(1, 12, 0)}));
+  // The tables emptied: the same route cannot be followed any more.
+  SetRoute({1, 50, 0}, {1, 400, 0}, {{1, 0}});
+  ASSERT_TRUE(ExpandRouteSections());
+  ResetConnectionTables();
+  EXPECT_FALSE(ExpandRouteSections());
+  EXPECT_EQ(CurrentRoute().nols, 0);
 }
 
 TEST_F(RouteSectionsTest, ExpansionOfCorruptRoutesIsRefused) {

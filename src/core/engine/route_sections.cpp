@@ -209,6 +209,50 @@ std::optional<StationBracket> EndBracket(std::size_t end, LineCode line, KmTenth
   return e.bracket;
 }
 
+// The last route this context expanded: what the expansion was made from
+// (the rows and the two ends) and the sections it gave. A calculation
+// expands the same rows again after a rewrite that changed nothing (the
+// rebuild after the Shinkansen step nearly always), and the sections
+// follow from those inputs and the connection tables alone.
+struct ExpansionMemo {
+  bool valid = false;
+  const RailwayData* data = nullptr;
+  std::uint64_t generation = 0;
+  std::int16_t nov = 0, ssl = 0, ssn = 0, dsl = 0, dsn = 0, sscs = 0, dscs = 0;
+  std::array<RouteRow, kMaxRouteRows + 1> rows{};  // 1..nov
+  std::int16_t nols = 0;
+  std::array<SegmentEntry, kMaxSections + 1> sections{};  // 1..nols
+
+  bool MadeFrom(const RouteRecord& r) const {
+    if (!valid || r.nov != nov || r.ssl != ssl || r.ssn != ssn || r.dsl != dsl || r.dsn != dsn ||
+        r.sscs != sscs || r.dscs != dscs || data != &Data() || generation != ConnectionTablesGeneration())
+      return false;
+    const auto n = static_cast<std::ptrdiff_t>(std::clamp<int>(nov, 0, kMaxRouteRows)) + 1;
+    return std::equal(rows.begin() + 1, rows.begin() + n, r.v.begin() + 1);
+  }
+  // A successful expansion of `r` (its sections in r.ls[1..nols]).
+  void Keep(const RouteRecord& r) {
+    valid = true;
+    data = &Data();
+    generation = ConnectionTablesGeneration();
+    nov = r.nov;
+    ssl = r.ssl;
+    ssn = r.ssn;
+    dsl = r.dsl;
+    dsn = r.dsn;
+    sscs = r.sscs;
+    dscs = r.dscs;
+    const auto n = static_cast<std::size_t>(std::clamp<int>(nov, 0, kMaxRouteRows)) + 1;
+    std::copy_n(r.v.begin(), n, rows.begin());
+    nols = r.nols;
+    std::copy_n(r.ls.begin(), static_cast<std::size_t>(std::clamp<int>(nols, 0, kMaxSections)) + 1, sections.begin());
+  }
+  void GiveSections(RouteRecord& r) const {
+    r.nols = nols;
+    std::copy_n(sections.begin(), static_cast<std::size_t>(std::clamp<int>(nols, 0, kMaxSections)) + 1, r.ls.begin());
+  }
+};
+
 }  // namespace
 
 DataStatus AppendLineSections(LineCode line, ConnectingStationCode from, ConnectingStationCode to) {
@@ -217,6 +261,11 @@ DataStatus AppendLineSections(LineCode line, ConnectingStationCode from, Connect
 
 DataStatus ExpandRouteSections() {
   RouteRecord& r = CurrentRoute();
+  ExpansionMemo& memo = Calc().parts.Get<ExpansionMemo>();
+  if (memo.MadeFrom(r)) {
+    memo.GiveSections(r);
+    return DataOk();
+  }
   r.nols = 0;
   const auto fail = [&r](DataStatus s) {
     r.nols = 0;
@@ -262,6 +311,7 @@ DataStatus ExpandRouteSections() {
   }
   if (!st) return fail(st);
   if (r.nols >= 1 && r.ls[static_cast<std::size_t>(r.nols)].to != r.dscs) r.ls[static_cast<std::size_t>(r.nols)].to = 0;
+  memo.Keep(r);
   return DataOk();
 }
 
