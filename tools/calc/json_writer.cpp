@@ -104,14 +104,14 @@ void JsonWriter::BeforeValue() {
   }
   if (depth_ > 0 && depth_ <= kMaxDepth) {
     bool& has = hasValue_[static_cast<std::size_t>(depth_ - 1)];
-    if (has) out_ += ',';
+    if (has) Put(',');
     has = true;
   }
 }
 
 void JsonWriter::Open(char bracket) {
   BeforeValue();
-  out_ += bracket;
+  Put(bracket);
   // Deeper levels than the writer keeps are not written by this program;
   // the depth still counts them so that the brackets stay balanced.
   if (depth_ < kMaxDepth) hasValue_[static_cast<std::size_t>(depth_)] = false;
@@ -119,7 +119,7 @@ void JsonWriter::Open(char bracket) {
 }
 
 void JsonWriter::Close(char bracket) {
-  out_ += bracket;
+  Put(bracket);
   if (depth_ > 0) --depth_;
 }
 
@@ -145,28 +145,19 @@ JsonWriter& JsonWriter::EndArray() {
 
 JsonWriter& JsonWriter::Key(std::string_view name) {
   BeforeValue();
-  // '"name":' in one append (a name of the program's own is short).
-  char text[64];
-  if (name.size() + 3 <= sizeof text) {
-    text[0] = '"';
-    name.copy(text + 1, name.size());
-    text[name.size() + 1] = '"';
-    text[name.size() + 2] = ':';
-    out_.append(text, name.size() + 3);
-  } else {
-    out_ += '"';
-    out_ += name;
-    out_ += "\":";
-  }
+  Put('"');
+  Put(name);
+  Put("\":");
   afterKey_ = true;
   return *this;
 }
 
 JsonWriter& JsonWriter::String(std::string_view text) {
   BeforeValue();
-  out_ += '"';
+  Put('"');
+  Flush();
   AppendJsonEscaped(out_, text);
-  out_ += '"';
+  Put('"');
   return *this;
 }
 
@@ -174,15 +165,15 @@ JsonWriter& JsonWriter::OptionalString(const std::optional<std::string>& text) {
 
 JsonWriter& JsonWriter::Bool(bool value) {
   BeforeValue();
-  out_ += value ? "true" : "false";
+  Put(value ? std::string_view("true") : std::string_view("false"));
   return *this;
 }
 
 JsonWriter& JsonWriter::Int(long long value) {
   BeforeValue();
-  char buf[24];
-  const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-  out_.append(buf, end);
+  Room(24);  // a sign and the 19 digits of a long long
+  used_ = static_cast<std::size_t>(
+      std::to_chars(buffer_.data() + used_, buffer_.data() + buffer_.size(), value).ptr - buffer_.data());
   return *this;
 }
 
@@ -192,18 +183,18 @@ JsonWriter& JsonWriter::Tenths(long long tenths) {
   BeforeValue();
   const unsigned long long magnitude =
       tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths) : static_cast<unsigned long long>(tenths);
-  if (tenths < 0) out_ += '-';
-  char buf[24];
-  const auto end = std::to_chars(buf, buf + sizeof buf, magnitude / 10).ptr;
-  out_.append(buf, end);
-  out_ += '.';
-  out_ += static_cast<char>('0' + magnitude % 10);
+  Room(24);  // a sign, 19 digits, the point and the tenth
+  if (tenths < 0) buffer_[used_++] = '-';
+  used_ = static_cast<std::size_t>(
+      std::to_chars(buffer_.data() + used_, buffer_.data() + buffer_.size(), magnitude / 10).ptr - buffer_.data());
+  buffer_[used_++] = '.';
+  buffer_[used_++] = static_cast<char>('0' + magnitude % 10);
   return *this;
 }
 
 JsonWriter& JsonWriter::Null() {
   BeforeValue();
-  out_ += "null";
+  Put("null");
   return *this;
 }
 

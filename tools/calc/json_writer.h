@@ -2,10 +2,14 @@
 // with the standard escapes, integers, kilometres with one decimal and
 // null. The caller gives the structure; the writer puts the commas and
 // the escapes. It appends to a text the caller owns, so that a batch can
-// collect its lines in one buffer.
+// collect its lines in one buffer: the punctuation, names and numbers
+// are gathered in a buffer of the writer's own and handed over a piece at
+// a time, so the text is whole once the writer is gone (or after Flush).
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +19,15 @@ namespace tavo::calc {
 class JsonWriter {
  public:
   explicit JsonWriter(std::string& out) : out_(out) {}
+  ~JsonWriter() { Flush(); }
+  JsonWriter(const JsonWriter&) = delete;
+  JsonWriter& operator=(const JsonWriter&) = delete;
+
+  // Hands what is gathered to the text.
+  void Flush() {
+    out_.append(buffer_.data(), used_);
+    used_ = 0;
+  }
 
   JsonWriter& BeginObject();
   JsonWriter& EndObject();
@@ -36,8 +49,28 @@ class JsonWriter {
   void BeforeValue();
   void Open(char bracket);
   void Close(char bracket);
+  // Room for `bytes` more in the buffer (at most its size).
+  void Room(std::size_t bytes) {
+    if (buffer_.size() - used_ < bytes) Flush();
+  }
+  void Put(char c) {
+    Room(1);
+    buffer_[used_++] = c;
+  }
+  void Put(std::string_view text) {
+    if (text.size() > buffer_.size()) {
+      Flush();
+      out_.append(text);
+      return;
+    }
+    Room(text.size());
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
 
   std::string& out_;
+  std::array<char, 512> buffer_;
+  std::size_t used_ = 0;
   // Per open object or array (at most kMaxDepth deep): whether a value has
   // been written in it.
   static constexpr int kMaxDepth = 16;

@@ -204,13 +204,15 @@ std::string MemoryJson(const MemoryOutcome& o) {
   }
   json += "],\"result\":";
   std::string result;
-  JsonWriter w(result);
-  if (o.chain)
-    WriteChain(w, *o.chain);
-  else if (o.combined)
-    WriteCombined(w, *o.combined);
-  else
-    w.Null();
+  {
+    JsonWriter w(result);  // the text is whole once the writer is gone
+    if (o.chain)
+      WriteChain(w, *o.chain);
+    else if (o.combined)
+      WriteCombined(w, *o.combined);
+    else
+      w.Null();
+  }
   json += result;
 
   json += ",\"message\":";
