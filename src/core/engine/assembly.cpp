@@ -481,8 +481,13 @@ bool InUnknownSpecialSection(const RouteRecord& r) {
   const int rows = static_cast<int>(Rows(r));
   if (rows < 1) return false;
   EndPositions ends(r);
+  // An end that is not a connecting station lies on its own line only: a
+  // section on neither of the departure's possible lines is passed over
+  // without looking anything up.
+  const auto mayLieOn = [&r](LineCode line) { return line == r.ssl || r.sscs >= 1; };
   for (const UnknownSpecialSection& u : UnknownSpecialSections()) {
     if (rows > u.maxRows) continue;
+    if (!mayLieOn(u.lineA) && !mayLieOn(u.lineB)) continue;
     auto at = [&](int side, LineCode line, KmTenths p) { return ends.On(side, line) == p; };
     if ((at(0, u.lineA, u.positionA) && at(1, u.lineB, u.positionB)) ||
         (at(0, u.lineB, u.positionB) && at(1, u.lineA, u.positionA)))
