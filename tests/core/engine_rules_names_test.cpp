@@ -37,6 +37,21 @@ TEST(RuleNames, AreaCoversJoinedStretchesOnly) {
   EXPECT_FALSE(area.Covers(7, 0, 0));
   EXPECT_TRUE(area.Contains(5, 300));
   EXPECT_FALSE(area.Contains(5, 301));
+
+  // Marked, the area answers alike; a stretch added afterwards counts.
+  area.MarkLines();
+  EXPECT_TRUE(area.Covers(5, 150, 250));
+  EXPECT_FALSE(area.Covers(5, 250, 450));
+  EXPECT_TRUE(area.Covers(6, -50, 9999));
+  EXPECT_FALSE(area.Covers(7, 0, 0));
+  EXPECT_FALSE(area.Contains(7, 0));
+  EXPECT_FALSE(area.Covers(300, 0, 0));  // beyond every line code
+  area.spans.push_back({7, false, 0, 100});
+  EXPECT_TRUE(area.Covers(7, 0, 50));
+  EXPECT_TRUE(area.Contains(7, 100));
+  area.MarkLines();
+  EXPECT_TRUE(area.Contains(7, 100));
+  EXPECT_FALSE(area.Contains(8, 100));
 }
 
 TEST(RuleNames, RealDataResolvesTheRewritingFareKindAndZoneTables) {

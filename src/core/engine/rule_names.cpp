@@ -265,11 +265,24 @@ std::optional<KmTenths> RuleNameResolver::Position(std::string_view line, std::s
 
 // ---- areas and legs -----------------------------------------------------------------
 
+void LineArea::MarkLines() {
+  marked_.reset();
+  markedCount_ = static_cast<std::size_t>(-1);
+  for (const LineSpan& s : spans) {
+    // A line beyond the marks leaves the area gone over whole.
+    if (s.line < 0 || static_cast<std::size_t>(s.line) >= marked_.size()) return;
+    marked_.set(static_cast<std::size_t>(s.line));
+  }
+  markedCount_ = spans.size();
+}
+
 bool LineArea::Contains(LineCode line, KmTenths p) const {
+  if (!MayHold(line)) return false;
   return std::any_of(spans.begin(), spans.end(), [&](const LineSpan& s) { return s.Contains(line, p); });
 }
 
 bool LineArea::Covers(LineCode line, KmTenths a, KmTenths b) const {
+  if (!MayHold(line)) return false;
   const KmTenths lo = std::min(a, b);
   const KmTenths hi = std::max(a, b);
   // From `lo`, go as far as the stretches of the line reach one after the
@@ -318,6 +331,7 @@ LineArea ResolveArea(RuleNameResolver& names, const std::vector<SpanName>& spans
   LineArea area;
   for (const SpanName& s : spans)
     if (auto r = ResolveSpan(names, s)) area.spans.push_back(*r);
+  area.MarkLines();
   return area;
 }
 

@@ -12,6 +12,7 @@
 // it is collected in the returned list and its rule entry is left out.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -102,6 +103,20 @@ struct LineArea {
   // Every point between a and b (either order) lies in the area; the
   // stretches of one line are joined where they meet or overlap.
   bool Covers(LineCode line, KmTenths a, KmTenths b) const;
+  // Notes the lines that have a stretch in the area, so that a point on
+  // any other line is answered without going over the stretches (most
+  // points asked about lie on none of an area's lines). Stretches added
+  // afterwards make the area be gone over whole until it is marked again;
+  // stretches changed in place must be marked again.
+  void MarkLines();
+
+ private:
+  bool MayHold(LineCode line) const {
+    if (markedCount_ != spans.size()) return true;
+    return line >= 0 && static_cast<std::size_t>(line) < marked_.size() && marked_.test(static_cast<std::size_t>(line));
+  }
+  std::bitset<256> marked_;
+  std::size_t markedCount_ = static_cast<std::size_t>(-1);
 };
 
 std::optional<LineSpan> ResolveSpan(RuleNameResolver& names, const SpanName& span);
