@@ -154,7 +154,7 @@ ManifestCheck CheckManifest(const std::string& directory) {
   check.present = true;
   const auto invalid = [&](std::string detail) {
     check.status = DataFileInvalid(manifestPath, std::move(detail));
-    return check;
+    return std::move(check);
   };
   const std::optional<std::string> text = ReadWholeFile(manifestPath, kMaxManifestBytes);
   if (!text) {
@@ -214,7 +214,7 @@ ManifestCheck CheckManifest(const std::string& directory) {
 
   for (const Entry& e : entries) {
     const std::string path = directory + e.name;
-    std::optional<std::string> bytes = ReadWholeFile(path, static_cast<std::size_t>(e.bytes));
+    std::optional<LoadedBytes> bytes = LoadedBytes::Map(path, static_cast<std::size_t>(e.bytes));
     if (!bytes) {
       std::ifstream probe(path, std::ios::binary);
       if (!probe) {
@@ -227,11 +227,11 @@ ManifestCheck CheckManifest(const std::string& directory) {
     std::string detail;
     if (bytes->size() != e.bytes) {
       detail = std::to_string(bytes->size()) + " bytes, the manifest says " + std::to_string(e.bytes);
-    } else if (ManifestRecordCount(e.name, *bytes) != e.records) {
-      detail = std::to_string(ManifestRecordCount(e.name, *bytes)) + " records, the manifest says " +
+    } else if (ManifestRecordCount(e.name, bytes->view()) != e.records) {
+      detail = std::to_string(ManifestRecordCount(e.name, bytes->view())) + " records, the manifest says " +
                std::to_string(e.records);
-    } else if (Crc32(*bytes) != e.crc) {
-      detail = "checksum " + Hex(Crc32(*bytes), 8) + ", the manifest says " + Hex(e.crc, 8);
+    } else if (Crc32(bytes->view()) != e.crc) {
+      detail = "checksum " + Hex(Crc32(bytes->view()), 8) + ", the manifest says " + Hex(e.crc, 8);
     }
     if (!detail.empty()) {
       check.status = DataFileInvalid(path, detail);

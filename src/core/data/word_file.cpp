@@ -1,13 +1,14 @@
 #include "data/word_file.h"
 
 #include <fstream>
+#include <limits>
 
 #include "data/csv.h"
 
 namespace tavo {
 
 std::optional<WordFile> ReadWordFile(const std::string& path) {
-  const std::optional<std::string> text = ReadWholeFile(path);
+  const std::optional<LoadedBytes> text = ReadFileBytes(path, std::numeric_limits<std::size_t>::max() - 1);
   if (!text) return std::nullopt;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text->data());
   const std::size_t size = text->size();
