@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,20 @@ TEST(CsvDocument, PlainTextsSplitAtEveryCommaAndLineEnd) {
       }
     }
   }
+}
+
+// Counted sixteen bytes at a time, the lanes' sums taken before a byte
+// could overflow (past 255 blocks): every length, and texts of only the
+// byte counted.
+TEST(CsvDocument, CountByteAtEveryLength) {
+  std::string text(9000, 'x');
+  for (std::size_t i = 0; i < text.size(); i += 1 + i % 7) text[i] = '\n';
+  for (std::size_t length = 0; length <= text.size(); length += length < 100 ? 1 : 997) {
+    const std::string_view part = std::string_view(text).substr(0, length);
+    ASSERT_EQ(CountByte(part, '\n'), static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'))) << length;
+  }
+  EXPECT_EQ(CountByte(std::string(5000, ','), ','), 5000u);
+  EXPECT_EQ(CountByte(std::string(5000, ','), '\n'), 0u);
 }
 
 TEST(CsvDocument, MappedFiles) {
