@@ -136,30 +136,45 @@ void IndexPlainText(std::string_view text, CsvDocument& doc) {
   const char* const p = text.data();
   const std::size_t n = text.size();
   const auto [commas, lineEnds] = CountTwoBytes(p, n, ',', '\n');
-  doc.cellEnds.reserve(commas + lineEnds + 1);
-  doc.rowStarts.reserve(lineEnds + 1);
-  std::uint32_t rowFirstCell = 0;
-  auto separator = [&](std::size_t at) {
-    doc.cellEnds.push_back(static_cast<std::uint32_t>(at));
-    if (p[at] == '\n') {
-      doc.rowStarts.push_back(rowFirstCell);
-      rowFirstCell = static_cast<std::uint32_t>(doc.cellEnds.size());
-    }
+  const bool openLastRow = n > 0 && p[n - 1] != '\n';
+  // The exact number of cells and rows: written in place, not pushed.
+  doc.cellEnds.resize(commas + lineEnds + (openLastRow ? 1 : 0));
+  doc.rowStarts.resize(lineEnds + (openLastRow ? 1 : 0));
+  std::uint32_t* cell = doc.cellEnds.data();
+  std::uint32_t* row = doc.rowStarts.data();
+  std::uint32_t cells = 0;         // cells ended so far
+  std::uint32_t rowFirstCell = 0;  // the first cell of the current row
+  auto comma = [&](std::size_t at) {
+    cell[cells++] = static_cast<std::uint32_t>(at);
+  };
+  auto lineEnd = [&](std::size_t at) {
+    cell[cells++] = static_cast<std::uint32_t>(at);
+    *row++ = rowFirstCell;
+    rowFirstCell = cells;
   };
   std::size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i comma = _mm_set1_epi8(','), lf = _mm_set1_epi8('\n');
+  const __m128i vComma = _mm_set1_epi8(','), vLf = _mm_set1_epi8('\n');
   for (; i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, lf))));
-    for (; mask != 0; mask &= mask - 1) separator(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+    const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vLf)));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vComma))) | lfs;
+    for (; mask != 0; mask &= mask - 1) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+      if (lfs & (1u << bit))
+        lineEnd(i + bit);
+      else
+        comma(i + bit);
+    }
   }
 #endif
-  for (; i < n; ++i)
-    if (p[i] == ',' || p[i] == '\n') separator(i);
-  if (n > 0 && p[n - 1] != '\n') {
-    doc.cellEnds.push_back(static_cast<std::uint32_t>(n));
-    doc.rowStarts.push_back(rowFirstCell);
+  for (; i < n; ++i) {
+    if (p[i] == ',') comma(i);
+    else if (p[i] == '\n') lineEnd(i);
+  }
+  if (openLastRow) {
+    cell[cells++] = static_cast<std::uint32_t>(n);
+    *row = rowFirstCell;
   }
 }
 
