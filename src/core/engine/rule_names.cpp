@@ -99,10 +99,11 @@ StationCache& Cache() {
 // short run of digits at once, anything else by ParseCellInteger.
 long long CellNumber(std::string_view cell) {
   if (!cell.empty() && cell.size() <= 4) {
-    long long v = 0;
+    unsigned v = 0;
     for (char c : cell) {
-      if (c < '0' || c > '9') return ParseCellInteger(cell).value_or(0);
-      v = v * 10 + (c - '0');
+      const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+      if (digit > 9) return ParseCellInteger(cell).value_or(0);
+      v = v * 10 + digit;
     }
     return v;
   }
@@ -154,6 +155,12 @@ std::span<const CachedStation> StationsOfLine(LineCode line) {
 
 void ForgetStations() { Cache() = {}; }
 
+// Folding keeps a name's length (ヶ and ケ take three bytes each): names
+// of two lengths match only when the data name drops a leading mark.
+inline bool MayMatchByLength(std::string_view dataName, std::string_view ruleName) {
+  return dataName.size() == ruleName.size() || (!dataName.empty() && dataName.front() == '(');
+}
+
 // The line codes by name while the rule tables are resolved, as
 // LineCodeByName finds them one by one (a source name before a displayed
 // one, the first source row of a name, the lowest code of a displayed
@@ -193,9 +200,19 @@ class ScopedLineNameIndex {
 
 bool StationNameMatches(std::string_view dataName, std::string_view ruleName) {
   if (ruleName.empty()) return false;
-  // Folding keeps a name's length (ヶ and ケ take three bytes each): names
-  // of two lengths match only when the data name drops a leading mark.
-  if (dataName.size() != ruleName.size() && (dataName.empty() || dataName.front() != '(')) return false;
+  if (!MayMatchByLength(dataName, ruleName)) return false;
+  if (dataName.front() != '(') {
+    // Names of one length without a mark: the same, or the same but for
+    // ヶ (E3 83 B6) against ケ (E3 82 B1), which first differ on the
+    // second byte of such a character.
+    const std::size_t j = static_cast<std::size_t>(
+        std::mismatch(dataName.begin(), dataName.end(), ruleName.begin()).first - dataName.begin());
+    if (j == dataName.size()) return true;
+    const auto d = static_cast<unsigned char>(dataName[j]), r = static_cast<unsigned char>(ruleName[j]);
+    const bool keOrSmallKe = j > 0 && static_cast<unsigned char>(dataName[j - 1]) == 0xE3 &&
+                             ((d == 0x83 && r == 0x82) || (d == 0x82 && r == 0x83));
+    if (!keOrSmallKe) return false;
+  }
   if (dataName == ruleName) return true;
   // Without a ヶ on either side the spelling needs no folding.
   if (dataName.find(kSmallKe) == std::string_view::npos && ruleName.find(kSmallKe) == std::string_view::npos)
@@ -254,7 +271,8 @@ std::optional<KmTenths> StationPositionByName(LineCode line, std::string_view st
   const auto& names = ConnectingStationNames();
   for (const ConnectionRecord& r : LineConnectionRecords(line)) {
     if (!IsValidConnectingStationCode(r.stationCode)) continue;
-    if (StationNameMatches(names[static_cast<std::size_t>(r.stationCode)], station)) return r.operatingPosition;
+    const std::string& name = names[static_cast<std::size_t>(r.stationCode)];
+    if (MayMatchByLength(name, station) && StationNameMatches(name, station)) return r.operatingPosition;
   }
   return std::nullopt;
 }
@@ -265,7 +283,8 @@ ConnectingStationCode ConnectingStationByName(LineCode line, std::string_view st
   const auto records = LineConnectionRecords(line);
   for (const ConnectionRecord& r : records) {
     if (!IsValidConnectingStationCode(r.stationCode)) continue;
-    if (StationNameMatches(names[static_cast<std::size_t>(r.stationCode)], station)) return r.stationCode;
+    const std::string& name = names[static_cast<std::size_t>(r.stationCode)];
+    if (MayMatchByLength(name, station) && StationNameMatches(name, station)) return r.stationCode;
   }
   // The station of that name on the line, when it is a connecting station
   // known under another spelling.
