@@ -1,6 +1,8 @@
 #include "data/line_extras.h"
 
 #include <atomic>
+#include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -192,11 +194,45 @@ DataStatus LoadLineExtrasDocument(const CsvDocument& doc, std::string_view path)
   return DataOk();
 }
 
+namespace {
+
+// The file as LoadLineExtrasDocument reads it, its coordinate rows ('G',
+// four in five rows, not read here) each kept whole as one cell: a cell
+// that is no kind, so such a row is passed over as before, under the same
+// row number. Only a text without quotes and CRs is cut so (it is its own
+// document text, its cells found row by row); any other is parsed in full.
+CsvDocument ExtrasDocument(LoadedBytes&& bytes) {
+  const std::string_view text = bytes.view();
+  if (text.size() >= std::numeric_limits<std::uint32_t>::max() ||
+      std::memchr(text.data(), '"', text.size()) != nullptr || std::memchr(text.data(), '\r', text.size()) != nullptr)
+    return ParseCsvBytes(std::move(bytes));
+  CsvDocument doc;
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  const std::size_t rows = CountByte(text, '\n') + 1;
+  doc.rowStarts.reserve(rows);
+  doc.cellEnds.reserve(2 * rows);
+  for (std::size_t at = 0; at < n;) {
+    const auto* lf = static_cast<const char*>(std::memchr(p + at, '\n', n - at));
+    const std::size_t end = lf == nullptr ? n : static_cast<std::size_t>(lf - p);
+    doc.rowStarts.push_back(static_cast<std::uint32_t>(doc.cellEnds.size()));
+    if (!(end - at >= 2 && p[at] == 'G' && p[at + 1] == ','))
+      for (std::size_t i = at; i < end; ++i)
+        if (p[i] == ',') doc.cellEnds.push_back(static_cast<std::uint32_t>(i));
+    doc.cellEnds.push_back(static_cast<std::uint32_t>(end));
+    at = end + 1;
+  }
+  doc.text = std::move(bytes);
+  return doc;
+}
+
+}  // namespace
+
 DataStatus LoadLineExtras() {
   const std::string path = DataFilePath(kLineExtrasFile);
-  const auto doc = LoadCsvFile(path);
-  if (!doc) return DataFileNotReadable(path, "open or read failed");
-  return LoadLineExtrasDocument(*doc, path);
+  std::optional<LoadedBytes> bytes = ReadFileBytes(path, std::numeric_limits<std::size_t>::max() - 1);
+  if (!bytes) return DataFileNotReadable(path, "open or read failed");
+  return LoadLineExtrasDocument(ExtrasDocument(std::move(*bytes)), path);
 }
 
 int CompanyOfLine(LineCode line) {
