@@ -3,6 +3,8 @@
 #include "data/connection_tables.h"
 #include "data/data_files.h"
 #include "data/railway_data.h"
+#include "data/csv.h"
+#include "data/line_extras.h"
 #include "data_fixture.h"
 
 namespace tavo {
@@ -266,6 +268,61 @@ TEST(ConnectionTablesLoad, DamagedFilesAreDataFileErrors) {
   EXPECT_TRUE(LoadDataSet(dir.dir()));
   ResetRailwayData();
   DataDirectory().clear();
+}
+
+// The line extras read from their file take its coordinate rows whole:
+// every text gives the tables and the messages (with their row numbers)
+// that the text parsed in full gives.
+TEST(ConnectionTablesLoad, LineExtrasFromTheFileAsFromTheFullDocument) {
+  struct Tables {
+    std::vector<std::pair<LineCode, std::string>> sourceNames;
+    std::vector<LeftOutStation> leftOut;
+    std::vector<IcAreaRecord> icAreas;
+    std::vector<SuburbanStretch> stretches;
+    std::vector<BarrierFreeStretch> barrierFree;
+    int classOfLine1 = 0;
+    bool operator==(const Tables&) const = default;
+  };
+  const auto tables = [] {
+    Tables t;
+    for (const auto& n : SourceLineNameRows()) t.sourceNames.push_back(n);
+    for (const auto& e : LeftOutStations()) t.leftOut.push_back(e);
+    for (const auto& c : IcAreaRecords()) t.icAreas.push_back(c);
+    for (const auto& z : SuburbanStretches()) t.stretches.push_back(z);
+    for (const auto& f : BarrierFreeStretches()) t.barrierFree.push_back(f);
+    t.classOfLine1 = ClassOfLine(1);
+    return t;
+  };
+  const std::string lx = test::FixtureLineExtrasCsv();
+  const std::string added[] = {
+      "",
+      "G,1,0,35.6,139.7\nG,2,10,35.0,139.0\nL,5,9,1\n",  // a bad row after coordinate rows
+      "G\nG,\n,G\nG,x\nE,大久保,オオクボ,reason\n",
+      "\n\nG,1,0\n\nS,1,東海道本線\nE,駅,,\n",
+      "G,1,0,35.6,139.7\r\nL,5,9,1\r\n",               // CR LF: parsed in full
+      "G,\"1,0\"\nC,1,0,\"Suica, 首都圏\"\n",          // quotes: parsed in full
+      "C,1,0,首都圏\nI,1,1,0,100\nG,1,2,3",            // a last row without a line end
+      "S,1,東海道本線",
+      "G,1,0,35.6,139.7\nZ,1,1,100,50\nG,9,9,9,9\n",
+  };
+  for (const std::string& extra : added) {
+    const std::string text = lx + extra;
+    TempDir dir;
+    test::WriteFixtureDataSet(dir);
+    const std::string path = dir.file("TAVO_LX.CSV");
+    test::WriteText(path, text);
+    const DataStatus fromFile = LoadDataSet(dir.dir());
+    const Tables fileTables = tables();
+    const DataStatus full = LoadLineExtrasDocument(ParseCsv(text), path);
+    EXPECT_EQ(fromFile.ok, full.ok) << extra;
+    EXPECT_EQ(fromFile.text, full.text) << extra;
+    EXPECT_EQ(fromFile.detail, full.detail) << extra;
+    if (full.ok) {
+      EXPECT_TRUE(fileTables == tables()) << extra;
+    }
+    ResetRailwayData();
+    DataDirectory().clear();
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/load_data.h"
@@ -168,6 +169,32 @@ TEST(Manifest, WrittenAndCheckedForAnySetOfFiles) {
   EXPECT_EQ(Crc32("The quick brown fox jumps over the lazy dog"), 0x414FA339u);
   EXPECT_EQ(Crc32("12345678"), 0x9AE0DAAFu);
   EXPECT_EQ(Crc32(""), 0u);
+}
+
+// Long texts take the 16-byte blocks at once (carry-less multiplication
+// where the processor has it): every length around the steps of 16 and 64
+// bytes, from every start within a block, against the CRC a bit at a time.
+TEST(Manifest, Crc32OfEveryLengthAndStart) {
+  const auto bitwise = [](std::string_view text) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : text) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+  };
+  std::string bytes(1200, '\0');
+  std::uint32_t seed = 12345;
+  for (char& b : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<char>(seed >> 24);
+  }
+  for (std::size_t start = 0; start < 16; start += 5)
+    for (std::size_t length = 0; start + length <= bytes.size(); length += length < 300 ? 1 : 61) {
+      const std::string_view text = std::string_view(bytes).substr(start, length);
+      ASSERT_EQ(Crc32(text), bitwise(text)) << start << "+" << length;
+    }
+  EXPECT_EQ(Crc32(std::string(1000, 'a')), bitwise(std::string(1000, 'a')));
 }
 
 // Manifests of almost nothing: each is refused naming the manifest, and

@@ -2,6 +2,9 @@
 // and legs, and reporting the names the data set does not know.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/city_zones.h"
 #include "engine/fare_kind.h"
 #include "engine/rewrite.h"
@@ -22,6 +25,32 @@ TEST(RuleNames, StationNamesMatchPrefixedAndSmallKeSpellings) {
       {"新大阪", "大阪", false},    {"大阪", "", false},           {"(中大久保", "大久保", false},
   };
   for (const Case& c : cases) EXPECT_EQ(StationNameMatches(c.data, c.rule), c.match) << c.data << " / " << c.rule;
+}
+
+// Every pair of names made of pieces that differ in one byte or spell ヶ
+// and ケ (and characters that share their first two bytes), with and
+// without a leading mark, against the rule written out plainly: a name
+// matches when it, or it without its mark, equals the rule's name with
+// every ヶ read as ケ on both sides.
+TEST(RuleNames, StationNameMatchesAsFoldedSpellings) {
+  const auto fold = [](std::string s) {
+    for (std::size_t at; (at = s.find("ヶ")) != std::string::npos;) s.replace(at, std::string("ヶ").size(), "ケ");
+    return s;
+  };
+  const auto withoutMark = [](const std::string& s) {
+    const std::size_t close = s.find(')');
+    return !s.empty() && s.front() == '(' && close != std::string::npos ? s.substr(close + 1) : s;
+  };
+  const std::vector<std::string> pieces = {"ヶ", "ケ", "ゲ", "ヲ", "ャ", "関", "霞", "a", ""};
+  std::vector<std::string> names;
+  for (const std::string mark : {"", "(中)", "("})
+    for (const std::string& a : pieces)
+      for (const std::string& b : pieces) names.push_back(mark + a + b);
+  for (const std::string& data : names)
+    for (const std::string& rule : names) {
+      const bool expected = !rule.empty() && (fold(data) == fold(rule) || fold(withoutMark(data)) == fold(rule));
+      ASSERT_EQ(StationNameMatches(data, rule), expected) << data << " / " << rule;
+    }
 }
 
 TEST(RuleNames, AreaCoversJoinedStretchesOnly) {

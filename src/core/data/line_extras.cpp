@@ -1,6 +1,8 @@
 #include "data/line_extras.h"
 
 #include <atomic>
+#include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -46,22 +48,19 @@ std::atomic<std::uint64_t>& Generation() {
 
 bool InRange(long long v, long long lo, long long hi) { return v >= lo && v <= hi; }
 
-// The cells 1..count-1 of a row as integers within the 16-bit word range.
-std::optional<std::vector<int>> RowNumbers(const CsvDocument& doc, int row, int count) {
-  if (doc.CellCount(row) < count) return std::nullopt;
-  std::vector<int> v(static_cast<std::size_t>(count), 0);
+// The cells 1..count-1 of a row as integers within the 16-bit word range
+// (count at most kMaxRowCells).
+constexpr int kMaxRowCells = 8;
+using RowValues = std::array<int, kMaxRowCells>;
+std::optional<RowValues> RowNumbers(const CsvDocument& doc, int row, int count) {
+  if (count > kMaxRowCells || doc.CellCount(row) < count) return std::nullopt;
+  RowValues v{};
   for (int c = 1; c < count; ++c) {
     const auto n = ParseCellInteger(doc.Cell(c, row));
     if (!n || !InRange(*n, -32768, 32767)) return std::nullopt;
     v[static_cast<std::size_t>(c)] = static_cast<int>(*n);
   }
   return v;
-}
-
-bool RowIsEmpty(const CsvDocument& doc, int row) {
-  for (int c = 0; c < doc.CellCount(row); ++c)
-    if (!doc.Cell(c, row).empty()) return false;
-  return true;
 }
 
 // Number of cells each kind of row needs.
@@ -71,6 +70,12 @@ struct RowKind {
 };
 constexpr RowKind kRowKinds[] = {{"L", 4}, {"O", 5}, {"B", 6}, {"A", 4}, {"N", 3},
                                  {"Z", 5}, {"I", 5}, {"C", 3}, {"F", 6}, {"U", 6}};
+// The kinds above by their one letter (none for any other byte).
+constexpr auto kRowKindByLetter = [] {
+  std::array<const RowKind*, 256> byLetter{};
+  for (const RowKind& k : kRowKinds) byLetter[static_cast<unsigned char>(k.kind[0])] = &k;
+  return byLetter;
+}();
 constexpr int kMaxIcArea = 99;
 
 // A stretch of one section that overlaps a stretch of another section on
@@ -88,49 +93,51 @@ const SuburbanStretch* OverlapOfSections(const std::vector<SuburbanStretch>& lin
 DataStatus LoadLineExtrasDocument(const CsvDocument& doc, std::string_view path) {
   ExtrasState st;
   for (int row = 1; row < doc.RowCount(); ++row) {
-    if (RowIsEmpty(doc, row)) continue;
+    if (doc.RowIsEmpty(row)) continue;
     const std::string_view kind = doc.Cell(0, row);
-    if (kind == "S") {
+    // Every kind is one letter; rows of other kinds are not used here.
+    if (kind.size() != 1) continue;
+    const char letter = kind[0];
+    if (letter == 'S') {
       const auto code = ParseCellInteger(doc.Cell(1, row));
       if (code && *code >= 1 && *code <= kMaxLine)
         st.sourceNames.emplace_back(static_cast<LineCode>(*code), std::string(doc.Cell(2, row)));
       continue;
     }
-    if (kind == "E") {
+    if (letter == 'E') {
       if (doc.CellCount(row) < 4 || doc.Cell(1, row).empty() || doc.Cell(3, row).empty())
         return DataFileInvalid(path, "row " + std::to_string(row) + " (E): name or reason missing");
       st.leftOut.push_back({std::string(doc.Cell(1, row)), std::string(doc.Cell(2, row)),
                             std::string(doc.Cell(3, row))});
       continue;
     }
-    const RowKind* rk = nullptr;
-    for (const RowKind& k : kRowKinds)
-      if (k.kind == kind) rk = &k;
+    const RowKind* rk = kRowKindByLetter[static_cast<unsigned char>(letter)];
     if (rk == nullptr) continue;
-    const std::string where = "row " + std::to_string(row) + " (" + std::string(kind) + ")";
+    // Made only for a message.
+    const auto where = [&] { return "row " + std::to_string(row) + " (" + std::string(kind) + ")"; };
     const auto v = RowNumbers(doc, row, rk->cells);
-    if (!v) return DataFileInvalid(path, where + ": missing or non-numeric cell");
+    if (!v) return DataFileInvalid(path, where() + ": missing or non-numeric cell");
     const auto& f = *v;
     bool ok = false;
-    if (kind == "L") {
+    if (letter == 'L') {
       ok = InRange(f[1], 1, kMaxLine) && InRange(f[2], 0, kCompanyCount - 1) &&
            InRange(f[3], kLineClassTrunk, kLineClassBrt);
       if (ok) st.lines[static_cast<std::size_t>(f[1])] = {f[2], static_cast<LineClass>(f[3])};
-    } else if (kind == "O") {
+    } else if (letter == 'O') {
       ok = InRange(f[1], 1, kMaxLine) && InRange(f[4], 1, kCompanyCount - 1);
       if (ok) st.owners[static_cast<std::size_t>(f[1])].push_back({f[1], f[2], f[3], f[4]});
-    } else if (kind == "B") {
+    } else if (letter == 'B') {
       ok = InRange(f[1], 1, kMaxLine) && InRange(f[2], 1, kMaxConnectingStation) && f[4] >= 0 &&
            InRange(f[5], 1, kCompanyCount - 1);
       if (ok) st.corrections.push_back({f[1], f[2], f[3], f[4], f[5]});
-    } else if (kind == "A") {
+    } else if (letter == 'A') {
       ok = InRange(f[1], 1, kSuburbanAreaCount) && InRange(f[2], 1, 99) && f[3] >= 0;
       if (ok) st.areas[static_cast<std::size_t>(f[1])] = {f[2], f[3]};
-    } else if (kind == "N") {
+    } else if (letter == 'N') {
       ok = InRange(f[1] / 100, 1, kSuburbanAreaCount) && InRange(f[1] % 100, 1, 99) &&
            InRange(f[2], 1, kMaxConnectingStation);
       if (ok) st.nodes.push_back({f[1], f[2]});
-    } else if (kind == "Z") {
+    } else if (letter == 'Z') {
       ok = InRange(f[1], 1, kSuburbanAreaCount) && InRange(f[2], 1, kMaxLine) && f[3] >= 0 &&
            f[3] <= f[4];
       if (ok) {
@@ -138,13 +145,13 @@ DataStatus LoadLineExtrasDocument(const CsvDocument& doc, std::string_view path)
         st.stretches.push_back(z);
         st.stretchesByLine[static_cast<std::size_t>(z.line)].push_back(z);
       }
-    } else if (kind == "I") {
+    } else if (letter == 'I') {
       ok = InRange(f[1], 1, kMaxIcArea) && InRange(f[2], 1, kMaxLine) && f[3] >= 0 && f[3] <= f[4];
       if (ok) st.icStretches.push_back({f[1], f[2], f[3], f[4]});
-    } else if (kind == "C") {
+    } else if (letter == 'C') {
       ok = InRange(f[1], 1, kMaxIcArea) && InRange(f[2], 0, 1);
       if (ok) st.icAreas.push_back({f[1], f[2] == 1, std::string(doc.Cell(3, row))});
-    } else if (kind == "F") {
+    } else if (letter == 'F') {
       ok = InRange(f[1], 1, kCompanyCount - 1) && InRange(f[2], 1, kMaxLine) && f[3] >= 0 && f[3] <= f[4] &&
            f[5] > 0;
       DayPeriod days;
@@ -152,17 +159,17 @@ DataStatus LoadLineExtrasDocument(const CsvDocument& doc, std::string_view path)
         const std::string_view text = doc.Cell(c, row);
         if (text.empty()) continue;
         const std::optional<DayNumber> day = ParseIsoDay(text);
-        if (!day) return DataFileInvalid(path, where + ": day \"" + std::string(text) + "\" is not YYYY-MM-DD");
+        if (!day) return DataFileInvalid(path, where() + ": day \"" + std::string(text) + "\" is not YYYY-MM-DD");
         (c == 6 ? days.from : days.until) = *day;
       }
       if (ok && days.from != 0 && days.until != 0 && days.from > days.until) ok = false;
       if (ok) st.barrierFree.push_back({f[1], f[2], f[3], f[4], f[5], days});
-    } else if (kind == "U") {
+    } else if (letter == 'U') {
       ok = InRange(f[1], 1, kMaxLine) && f[2] >= 0 && InRange(f[3], 1, kMaxLine) && f[4] >= 0 &&
            InRange(f[5], 1, 99);
       if (ok) st.unknownSpecial.push_back({f[1], f[2], f[3], f[4], f[5]});
     }
-    if (!ok) return DataFileInvalid(path, where + ": value out of range");
+    if (!ok) return DataFileInvalid(path, where() + ": value out of range");
   }
   for (const IcAreaStretch& i : st.icStretches) {
     bool known = false;
@@ -187,11 +194,45 @@ DataStatus LoadLineExtrasDocument(const CsvDocument& doc, std::string_view path)
   return DataOk();
 }
 
+namespace {
+
+// The file as LoadLineExtrasDocument reads it, its coordinate rows ('G',
+// four in five rows, not read here) each kept whole as one cell: a cell
+// that is no kind, so such a row is passed over as before, under the same
+// row number. Only a text without quotes and CRs is cut so (it is its own
+// document text, its cells found row by row); any other is parsed in full.
+CsvDocument ExtrasDocument(LoadedBytes&& bytes) {
+  const std::string_view text = bytes.view();
+  if (text.size() >= std::numeric_limits<std::uint32_t>::max() ||
+      std::memchr(text.data(), '"', text.size()) != nullptr || std::memchr(text.data(), '\r', text.size()) != nullptr)
+    return ParseCsvBytes(std::move(bytes));
+  CsvDocument doc;
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  const std::size_t rows = CountByte(text, '\n') + 1;
+  doc.rowStarts.reserve(rows);
+  doc.cellEnds.reserve(2 * rows);
+  for (std::size_t at = 0; at < n;) {
+    const auto* lf = static_cast<const char*>(std::memchr(p + at, '\n', n - at));
+    const std::size_t end = lf == nullptr ? n : static_cast<std::size_t>(lf - p);
+    doc.rowStarts.push_back(static_cast<std::uint32_t>(doc.cellEnds.size()));
+    if (!(end - at >= 2 && p[at] == 'G' && p[at + 1] == ','))
+      for (std::size_t i = at; i < end; ++i)
+        if (p[i] == ',') doc.cellEnds.push_back(static_cast<std::uint32_t>(i));
+    doc.cellEnds.push_back(static_cast<std::uint32_t>(end));
+    at = end + 1;
+  }
+  doc.text = std::move(bytes);
+  return doc;
+}
+
+}  // namespace
+
 DataStatus LoadLineExtras() {
   const std::string path = DataFilePath(kLineExtrasFile);
-  const auto doc = LoadCsvFile(path);
-  if (!doc) return DataFileNotReadable(path, "open or read failed");
-  return LoadLineExtrasDocument(*doc, path);
+  std::optional<LoadedBytes> bytes = ReadFileBytes(path, std::numeric_limits<std::size_t>::max() - 1);
+  if (!bytes) return DataFileNotReadable(path, "open or read failed");
+  return LoadLineExtrasDocument(ExtrasDocument(std::move(*bytes)), path);
 }
 
 int CompanyOfLine(LineCode line) {

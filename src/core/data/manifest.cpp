@@ -11,6 +11,10 @@
 #include <set>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace tavo {
 namespace {
 
@@ -107,11 +111,86 @@ bool PlainFileName(std::string_view name) {
 
 }  // namespace
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+namespace {
+
+// The CRC register over n bytes (n a multiple of 16, at least 64) by
+// carry-less multiplication: four 128-bit lanes folded forward 64 bytes a
+// step, folded into one, then 16 bytes a step, and reduced to 32 bits
+// (Barrett). The constants are powers of x modulo the reflected CRC-32
+// polynomial: x^(4*128+32) and x^(4*128-32) for the 64-byte step,
+// x^(128+32) and x^(128-32) for the 16-byte step, x^64 for the last 64
+// bits, then the polynomial and its Barrett quotient.
+#define TAVO_FOLD_TARGET [[gnu::target("pclmul,sse4.1")]]
+
+TAVO_FOLD_TARGET inline __m128i Load16(const unsigned char* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// x carried forward over 128 bits (or 512 with the 64-byte constants) and
+// added to the next block.
+TAVO_FOLD_TARGET inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
+  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), _mm_clmulepi64_si128(x, k, 0x00)), next);
+}
+
+TAVO_FOLD_TARGET std::uint32_t CrcFolded(const unsigned char* p, std::size_t n, std::uint32_t c) {
+  const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+  const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+  const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);
+  const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+  __m128i x1 = _mm_xor_si128(Load16(p), _mm_cvtsi32_si128(static_cast<int>(c)));
+  __m128i x2 = Load16(p + 16), x3 = Load16(p + 32), x4 = Load16(p + 48);
+  p += 64;
+  n -= 64;
+  for (; n >= 64; p += 64, n -= 64) {
+    x1 = Fold(x1, k1k2, Load16(p));
+    x2 = Fold(x2, k1k2, Load16(p + 16));
+    x3 = Fold(x3, k1k2, Load16(p + 32));
+    x4 = Fold(x4, k1k2, Load16(p + 48));
+  }
+  x1 = Fold(x1, k3k4, x2);
+  x1 = Fold(x1, k3k4, x3);
+  x1 = Fold(x1, k3k4, x4);
+  for (; n >= 16; p += 16, n -= 16) x1 = Fold(x1, k3k4, Load16(p));
+  // 128 bits to 64.
+  const __m128i low32 = _mm_setr_epi32(-1, 0, -1, 0);
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k3k4, 0x10));
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 4), _mm_clmulepi64_si128(_mm_and_si128(x1, low32), k5, 0x00));
+  // Barrett reduction to 32 bits.
+  __m128i q = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), poly, 0x10);
+  q = _mm_clmulepi64_si128(_mm_and_si128(q, low32), poly, 0x00);
+  x1 = _mm_xor_si128(x1, q);
+  return static_cast<std::uint32_t>(_mm_extract_epi32(x1, 1));
+}
+
+#undef TAVO_FOLD_TARGET
+
+bool CanFold() {
+  static const bool can = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  }();
+  return can;
+}
+
+}  // namespace
+#endif
+
 std::uint32_t Crc32(std::string_view bytes) {
   const CrcTables& t = CrcTable();
   std::uint32_t c = 0xFFFFFFFFu;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t n = bytes.size();
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  // The whole 16-byte blocks of a long text by carry-less multiplication
+  // where the processor has it; the rest below.
+  if (n >= 256 && CanFold()) {
+    const std::size_t blocks = n & ~std::size_t{15};
+    c = CrcFolded(p, blocks, c);
+    p += blocks;
+    n -= blocks;
+  }
+#endif
   // Eight bytes per step (the data set's files are read whole at start).
   for (; n >= 8; n -= 8, p += 8) {
     const std::uint32_t one = Little32(p) ^ c;
@@ -154,7 +233,7 @@ ManifestCheck CheckManifest(const std::string& directory) {
   check.present = true;
   const auto invalid = [&](std::string detail) {
     check.status = DataFileInvalid(manifestPath, std::move(detail));
-    return check;
+    return std::move(check);
   };
   const std::optional<std::string> text = ReadWholeFile(manifestPath, kMaxManifestBytes);
   if (!text) {
@@ -214,7 +293,7 @@ ManifestCheck CheckManifest(const std::string& directory) {
 
   for (const Entry& e : entries) {
     const std::string path = directory + e.name;
-    std::optional<std::string> bytes = ReadWholeFile(path, static_cast<std::size_t>(e.bytes));
+    std::optional<LoadedBytes> bytes = LoadedBytes::Map(path, static_cast<std::size_t>(e.bytes));
     if (!bytes) {
       std::ifstream probe(path, std::ios::binary);
       if (!probe) {
@@ -227,11 +306,11 @@ ManifestCheck CheckManifest(const std::string& directory) {
     std::string detail;
     if (bytes->size() != e.bytes) {
       detail = std::to_string(bytes->size()) + " bytes, the manifest says " + std::to_string(e.bytes);
-    } else if (ManifestRecordCount(e.name, *bytes) != e.records) {
-      detail = std::to_string(ManifestRecordCount(e.name, *bytes)) + " records, the manifest says " +
+    } else if (ManifestRecordCount(e.name, bytes->view()) != e.records) {
+      detail = std::to_string(ManifestRecordCount(e.name, bytes->view())) + " records, the manifest says " +
                std::to_string(e.records);
-    } else if (Crc32(*bytes) != e.crc) {
-      detail = "checksum " + Hex(Crc32(*bytes), 8) + ", the manifest says " + Hex(e.crc, 8);
+    } else if (Crc32(bytes->view()) != e.crc) {
+      detail = "checksum " + Hex(Crc32(bytes->view()), 8) + ", the manifest says " + Hex(e.crc, 8);
     }
     if (!detail.empty()) {
       check.status = DataFileInvalid(path, detail);

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/csv.h"
 #include "data/data_status.h"
 
 namespace tavo {
@@ -45,9 +46,9 @@ std::string WriteManifest(const std::map<std::string, std::string>& files);
 struct ManifestCheck {
   bool present = false;  // false: the directory has no manifest (a set made by hand)
   std::string version;   // the data set's version when present and sound
-  // The bytes of every listed file by path, as read and checked (sound
+  // The bytes of every listed file by path, as mapped and checked (sound
   // sets only): the loaders take them instead of reading the files again.
-  std::map<std::string, std::string> files;
+  std::map<std::string, LoadedBytes> files;
   DataStatus status;
 };
 // Checks the set in `directory` (with its trailing separator, empty = the

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <span>
+#include <string_view>
+#include <unordered_map>
 
 #include "data/connection_tables.h"
 #include "data/context.h"
@@ -67,13 +69,16 @@ std::string Quote(std::string_view s) { return "「" + std::string(s) + "」"; }
 
 constexpr std::string_view kSmallKe = "\xE3\x83\xB6";  // ヶ
 
-// A station of the master as the rule tables look it up: its row and its
-// position on its line, and whether its name holds a ヶ (the one spelling
-// that is folded). Eight bytes: there is one for every station.
+// A station of the master as the rule tables look it up: where its name
+// lies in the master's text (cut as MasterRowName cuts it), how long its
+// leading "(...)" mark is (0 for none), whether the name holds a ヶ (the
+// one spelling that is folded), and its position on its line.
 struct CachedStation {
-  std::int32_t row = 0;
-  std::int16_t position = 0;
+  std::uint32_t name = 0;
+  std::uint8_t nameSize = 0;
+  std::uint8_t prefix = 0;
   bool smallKe = false;
+  std::int16_t position = 0;
 };
 
 // The station master's stations by line, in row order, read once per
@@ -81,39 +86,133 @@ struct CachedStation {
 struct StationCache {
   int rows = -1;
   std::uint64_t names = 0;  // the name tables' change count it was read at
-  std::vector<std::vector<CachedStation>> byLine;
+  // The stations of line l are stations[lineStart[l] .. lineStart[l + 1]).
+  std::vector<CachedStation> stations;
+  std::vector<std::uint32_t> lineStart;
 };
 
 StationCache& Cache() {
   return Data().parts.Get<StationCache>();
 }
 
-const std::vector<CachedStation>& StationsOfLine(LineCode line) {
+// A cell read as ParseCellInteger reads it, 0 when it is no integer: a
+// short run of digits at once, anything else by ParseCellInteger.
+long long CellNumber(std::string_view cell) {
+  if (!cell.empty() && cell.size() <= 4) {
+    unsigned v = 0;
+    for (char c : cell) {
+      const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+      if (digit > 9) return ParseCellInteger(cell).value_or(0);
+      v = v * 10 + digit;
+    }
+    return v;
+  }
+  return ParseCellInteger(cell).value_or(0);
+}
+
+std::span<const CachedStation> StationsOfLine(LineCode line) {
   StationCache& c = Cache();
   const int rows = MasterRowCount(MasterSource::kStationMaster);
   if (c.rows != rows || c.names != NameTablesGeneration()) {
-    c.byLine.assign(kLineTableSize, {});
-    // The cells read as ReadMasterRow reads them, without its copies.
+    // The cells read as ReadMasterRow reads them, without its copies;
+    // the stations counted by line first, then put in place.
     const CsvDocument& doc = MasterDocument(MasterSource::kStationMaster);
-    for (int row = kFirstStationRow; row < rows; ++row) {
-      const auto line = static_cast<std::uint8_t>(ParseCellInteger(doc.Cell(0, row)).value_or(0));
+    const char* const text = doc.text.data();
+    const int first = std::min(kFirstStationRow, std::max(rows, 0));
+    std::vector<std::uint8_t> lineOfRow(static_cast<std::size_t>(std::max(rows, 0) - first));
+    c.lineStart.assign(kLineTableSize + 1, 0);
+    for (int row = first; row < rows; ++row) {
+      const auto line = static_cast<std::uint8_t>(CellNumber(doc.Cell(0, row)));
+      lineOfRow[static_cast<std::size_t>(row - first)] = line;
+      if (line >= 1 && line <= kMaxLine) ++c.lineStart[line + 1u];
+    }
+    for (std::size_t l = 1; l < c.lineStart.size(); ++l) c.lineStart[l] += c.lineStart[l - 1];
+    c.stations.assign(c.lineStart.back(), CachedStation{});
+    std::vector<std::uint32_t> next(c.lineStart.begin(), c.lineStart.end() - 1);
+    for (int row = first; row < rows; ++row) {
+      const std::uint8_t line = lineOfRow[static_cast<std::size_t>(row - first)];
       if (line < 1 || line > kMaxLine) continue;
-      const auto number = static_cast<std::int16_t>(ParseCellInteger(doc.Cell(1, row)).value_or(0));
-      const std::string_view name = MasterRowName(MasterSource::kStationMaster, row);
-      c.byLine[line].push_back({row, number, name.find(kSmallKe) != std::string_view::npos});
+      // A name longer than MasterRowName gives is cut by it.
+      const std::string_view cell = doc.Cell(2, row);
+      const std::string_view name =
+          cell.size() <= kNameBytes ? cell : MasterRowName(MasterSource::kStationMaster, row);
+      const std::string_view bare = WithoutPrefix(name);
+      CachedStation& s = c.stations[next[line]++];
+      s.name = static_cast<std::uint32_t>(name.data() - text);
+      s.nameSize = static_cast<std::uint8_t>(name.size());
+      s.prefix = static_cast<std::uint8_t>(name.size() - bare.size());
+      s.smallKe = name.find(kSmallKe) != std::string_view::npos;
+      s.position = static_cast<std::int16_t>(CellNumber(doc.Cell(1, row)));
     }
     c.rows = rows;
     c.names = NameTablesGeneration();
   }
-  return c.byLine[static_cast<std::size_t>(line)];
+  if (line < 0 || static_cast<std::size_t>(line) + 1 >= c.lineStart.size()) return {};
+  return std::span<const CachedStation>(c.stations)
+      .subspan(c.lineStart[static_cast<std::size_t>(line)],
+               c.lineStart[static_cast<std::size_t>(line) + 1] - c.lineStart[static_cast<std::size_t>(line)]);
 }
 
 void ForgetStations() { Cache() = {}; }
+
+// Folding keeps a name's length (ヶ and ケ take three bytes each): names
+// of two lengths match only when the data name drops a leading mark.
+inline bool MayMatchByLength(std::string_view dataName, std::string_view ruleName) {
+  return dataName.size() == ruleName.size() || (!dataName.empty() && dataName.front() == '(');
+}
+
+// The line codes by name while the rule tables are resolved, as
+// LineCodeByName finds them one by one (a source name before a displayed
+// one, the first source row of a name, the lowest code of a displayed
+// name): the names do not change meanwhile.
+struct LineNameIndex {
+  std::unordered_map<std::string_view, LineCode> source;
+  std::unordered_map<std::string_view, LineCode> display;
+};
+thread_local const LineNameIndex* tLineNames = nullptr;
+
+// Makes the index and has LineCodeByName use it while this object lives.
+class ScopedLineNameIndex {
+ public:
+  ScopedLineNameIndex() {
+    const auto& sources = SourceNames();
+    index_.source.reserve(sources.size());
+    for (const auto& [code, source] : sources)
+      if (!source.empty()) index_.source.emplace(source, code);
+    const auto& display = LineNames();
+    index_.display.reserve(kMaxLine);
+    for (LineCode code = 1; code <= kMaxLine; ++code)
+      if (const std::string& name = display[static_cast<std::size_t>(code)]; !name.empty())
+        index_.display.emplace(name, code);
+    previous_ = tLineNames;
+    tLineNames = &index_;
+  }
+  ~ScopedLineNameIndex() { tLineNames = previous_; }
+  ScopedLineNameIndex(const ScopedLineNameIndex&) = delete;
+  ScopedLineNameIndex& operator=(const ScopedLineNameIndex&) = delete;
+
+ private:
+  LineNameIndex index_;
+  const LineNameIndex* previous_ = nullptr;
+};
 
 }  // namespace
 
 bool StationNameMatches(std::string_view dataName, std::string_view ruleName) {
   if (ruleName.empty()) return false;
+  if (!MayMatchByLength(dataName, ruleName)) return false;
+  if (dataName.front() != '(') {
+    // Names of one length without a mark: the same, or the same but for
+    // ヶ (E3 83 B6) against ケ (E3 82 B1), which first differ on the
+    // second byte of such a character.
+    const std::size_t j = static_cast<std::size_t>(
+        std::mismatch(dataName.begin(), dataName.end(), ruleName.begin()).first - dataName.begin());
+    if (j == dataName.size()) return true;
+    const auto d = static_cast<unsigned char>(dataName[j]), r = static_cast<unsigned char>(ruleName[j]);
+    const bool keOrSmallKe = j > 0 && static_cast<unsigned char>(dataName[j - 1]) == 0xE3 &&
+                             ((d == 0x83 && r == 0x82) || (d == 0x82 && r == 0x83));
+    if (!keOrSmallKe) return false;
+  }
   if (dataName == ruleName) return true;
   // Without a ヶ on either side the spelling needs no folding.
   if (dataName.find(kSmallKe) == std::string_view::npos && ruleName.find(kSmallKe) == std::string_view::npos)
@@ -142,6 +241,11 @@ void ResetSourceLineNames() {
 
 LineCode LineCodeByName(std::string_view name) {
   if (name.empty()) return 0;
+  if (const LineNameIndex* index = tLineNames) {
+    if (const auto it = index->source.find(name); it != index->source.end()) return it->second;
+    if (const auto it = index->display.find(name); it != index->display.end()) return it->second;
+    return 0;
+  }
   for (const auto& [code, source] : SourceNames())
     if (source == name) return code;
   const auto& display = LineNames();
@@ -154,17 +258,21 @@ std::optional<KmTenths> StationPositionByName(LineCode line, std::string_view st
   if (!IsValidLineCode(line) || station.empty()) return std::nullopt;
   // StationNameMatches, with what it works out of the master's name kept.
   const bool plainRule = station.find(kSmallKe) == std::string_view::npos;
-  for (const CachedStation& s : StationsOfLine(line)) {
-    const std::string_view name = MasterRowName(MasterSource::kStationMaster, s.row);
-    const bool match = plainRule && !s.smallKe ? name == station || WithoutPrefix(name) == station
-                                               : StationNameMatches(name, station);
+  const std::span<const CachedStation> stations = StationsOfLine(line);
+  const char* const text = MasterDocument(MasterSource::kStationMaster).text.data();
+  for (const CachedStation& s : stations) {
+    const std::string_view name(text + s.name, s.nameSize);
+    const bool match = plainRule && !s.smallKe
+                           ? name == station || (s.prefix != 0 && name.substr(s.prefix) == station)
+                           : StationNameMatches(name, station);
     if (match) return s.position;
   }
   // A connecting station named so (a line end without a station row).
   const auto& names = ConnectingStationNames();
   for (const ConnectionRecord& r : LineConnectionRecords(line)) {
     if (!IsValidConnectingStationCode(r.stationCode)) continue;
-    if (StationNameMatches(names[static_cast<std::size_t>(r.stationCode)], station)) return r.operatingPosition;
+    const std::string& name = names[static_cast<std::size_t>(r.stationCode)];
+    if (MayMatchByLength(name, station) && StationNameMatches(name, station)) return r.operatingPosition;
   }
   return std::nullopt;
 }
@@ -175,7 +283,8 @@ ConnectingStationCode ConnectingStationByName(LineCode line, std::string_view st
   const auto records = LineConnectionRecords(line);
   for (const ConnectionRecord& r : records) {
     if (!IsValidConnectingStationCode(r.stationCode)) continue;
-    if (StationNameMatches(names[static_cast<std::size_t>(r.stationCode)], station)) return r.stationCode;
+    const std::string& name = names[static_cast<std::size_t>(r.stationCode)];
+    if (MayMatchByLength(name, station) && StationNameMatches(name, station)) return r.stationCode;
   }
   // The station of that name on the line, when it is a connecting station
   // known under another spelling.
@@ -384,6 +493,7 @@ DataStatus ResolveRuleTablesStatus() {
 std::vector<std::string> ResolveLoadedRuleTables() {
   ++Generation();
   ForgetStations();
+  const ScopedLineNameIndex lineNames;
   std::vector<std::string> missing;
   auto add = [&](std::vector<std::string> m) {
     missing.insert(missing.end(), std::make_move_iterator(m.begin()), std::make_move_iterator(m.end()));

@@ -3,6 +3,8 @@
 // first connecting station outside it, and the stations of the 新神戸,
 // 大阪・新大阪 and 北新地 rules.
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <utility>
 
 #include "data/connection_tables.h"
@@ -245,12 +247,19 @@ std::vector<std::string> ResolveCityZoneRules() {
     zone.members = ResolveArea(names, n.members);
   }
   // The zone of every connecting station: the first zone holding one of
-  // its positions (one pass over the connection table).
+  // its positions (one pass over the connection table). A zone's stretches
+  // are looked at only for a record on one of its lines.
+  std::array<std::bitset<kLineTableSize>, kZoneCount + 1> zoneLines{};
+  for (int z = 1; z <= kZoneCount; ++z)
+    for (const LineSpan& span : rules.zones[static_cast<std::size_t>(z)].members.spans)
+      if (IsValidLineCode(span.line)) zoneLines[static_cast<std::size_t>(z)].set(static_cast<std::size_t>(span.line));
   for (const ConnectionRecord& r : ConnectionKmTable()) {
     if (!IsValidLineCode(r.lineCode) || !IsValidConnectingStationCode(r.stationCode)) continue;
     int found = 0;
     for (int z = 1; z <= kZoneCount && found == 0; ++z)
-      if (rules.zones[static_cast<std::size_t>(z)].members.Contains(r.lineCode, r.operatingPosition)) found = z;
+      if (zoneLines[static_cast<std::size_t>(z)].test(static_cast<std::size_t>(r.lineCode)) &&
+          rules.zones[static_cast<std::size_t>(z)].members.Contains(r.lineCode, r.operatingPosition))
+        found = z;
     if (found != 0) {
       std::uint8_t& zone = rules.stationZone[static_cast<std::size_t>(r.stationCode)];
       if (zone == 0 || found < zone) zone = static_cast<std::uint8_t>(found);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -152,8 +153,22 @@ class NameNumbers {
     int number = 0;
     std::uint32_t next = 0;  // the next entry of the chain + 1, 0 = end
   };
-  std::size_t Bucket(std::string_view name) const {
-    return std::hash<std::string_view>{}(name) & (buckets_.size() - 1);
+  std::size_t Bucket(std::string_view name) const { return Hash(name) & (buckets_.size() - 1); }
+  // A name's length and its first and last eight bytes mixed (names are
+  // a few characters long; a chain compares whole names).
+  static std::size_t Hash(std::string_view name) {
+    std::uint64_t head = 0, tail = 0;
+    const std::size_t n = name.size();
+    if (n >= 8) {
+      std::memcpy(&head, name.data(), 8);
+      std::memcpy(&tail, name.data() + n - 8, 8);
+    } else if (n > 0) {
+      std::memcpy(&head, name.data(), n);
+    }
+    std::uint64_t h = head * 0x9E3779B97F4A7C15ull ^ (tail + n) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 32;
+    h ^= h >> 15;
+    return static_cast<std::size_t>(h);
   }
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> buckets_;
@@ -186,7 +201,8 @@ const NameAndBaseIndex& NameIndex() {
   return SharedIndex<StationRowsIndex>([](NameAndBaseIndex& i) {
     const int rows = MasterRowCount(MasterSource::kStationMaster);
     i.Reserve(static_cast<std::size_t>(std::max(rows, 0)));
-    for (int row = kFirstStationRow; row < rows; ++row) i.Add(NameCell(row), row);
+    const CsvDocument& master = Master();
+    for (int row = kFirstStationRow; row < rows; ++row) i.Add(master.Cell(2, row), row);
     i.Finish();
   });
 }
@@ -314,6 +330,19 @@ std::vector<LineCode> ScanLineReadings(const std::function<bool(std::string_view
   return codes;
 }
 
+// Sorts the pairs of name and number into the order of their operator<:
+// the positions are sorted and each pair moved once (equal pairs are
+// alike, so the order is the one std::sort gives).
+void SortMovingOnce(std::vector<std::pair<std::string, LineCode>>& pairs) {
+  std::vector<std::uint32_t> order(pairs.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return pairs[a] < pairs[b]; });
+  std::vector<std::pair<std::string, LineCode>> sorted;
+  sorted.reserve(pairs.size());
+  for (std::uint32_t k : order) sorted.push_back(std::move(pairs[k]));
+  pairs = std::move(sorted);
+}
+
 // The lines by displayed name, and by the names of their family (the
 // displayed name without its bracket, and each part of a combined name
 // such as "A・B線"): (name, code), sorted.
@@ -333,8 +362,8 @@ const LineNameIndex& LineIndex() {
       i.byFamily.emplace_back(std::string(base), c);
       for (std::string& part : PartNamesOfCombinedName(base)) i.byFamily.emplace_back(std::move(part), c);
     }
-    std::sort(i.byName.begin(), i.byName.end());
-    std::sort(i.byFamily.begin(), i.byFamily.end());
+    SortMovingOnce(i.byName);
+    SortMovingOnce(i.byFamily);
   });
 }
 
