@@ -21,8 +21,8 @@
 #                        it; wall clock), median of runs
 #   start + one journey  wall time of a whole tavo-calc run pricing 東京→大阪,
 #                        median of runs, and its CPU time
-#   data load            CPU time of a run that loads the data set and stops
-#                        at an unknown station, less that of --help
+#   data load            CPU time of a run that loads the data set and prices
+#                        nothing (an empty batch), less that of --help
 #   page faults          the pages a whole run pricing 東京→大阪 touches
 #                        (/usr/bin/time), median of three
 #   peak memory          maximum resident set (/usr/bin/time) of one journey,
@@ -150,7 +150,7 @@ def processes(side):
     side.sample("one_wall", wall)
     side.sample("one_cpu", cpu)
     side.sample("help_cpu", run([side.calc, "--help"])[3])
-    side.sample("load_cpu", run(side.base + ["駅ではない", "東京"])[3])
+    side.sample("load_cpu", run(side.base + ["--batch", "/dev/null"])[3])
 
 def measure(sides):
     for _ in range(2):
