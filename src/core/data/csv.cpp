@@ -291,24 +291,7 @@ CsvDocument ParseQuotedBuffer(std::string&& buffer) {
 }  // namespace
 
 std::size_t CountByte(std::string_view text, char byte) {
-  const char* const p = text.data();
-  const std::size_t n = text.size();
-  std::size_t count = 0;
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i v = _mm_set1_epi8(byte), zero = _mm_setzero_si128();
-  while (i + 16 <= n) {
-    __m128i sum = zero;
-    // At most 255 blocks per round: a lane's count stays within a byte.
-    for (int round = 0; round < 255 && i + 16 <= n; ++round, i += 16)
-      sum = _mm_sub_epi8(sum, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), v));
-    const __m128i total = _mm_sad_epu8(sum, zero);
-    count += static_cast<std::size_t>(_mm_cvtsi128_si32(total)) +
-             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(total, 8)));
-  }
-#endif
-  for (; i < n; ++i) count += p[i] == byte;
-  return count;
+  return CountTwoBytes(text.data(), text.size(), byte, byte).first;
 }
 
 CsvDocument ParseCsv(std::string_view text) { return ParseCsvBuffer(std::string(text)); }

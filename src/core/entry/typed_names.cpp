@@ -330,19 +330,6 @@ std::vector<LineCode> ScanLineReadings(const std::function<bool(std::string_view
   return codes;
 }
 
-// Sorts the pairs of name and number into the order of their operator<:
-// the positions are sorted and each pair moved once (equal pairs are
-// alike, so the order is the one std::sort gives).
-void SortMovingOnce(std::vector<std::pair<std::string, LineCode>>& pairs) {
-  std::vector<std::uint32_t> order(pairs.size());
-  for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return pairs[a] < pairs[b]; });
-  std::vector<std::pair<std::string, LineCode>> sorted;
-  sorted.reserve(pairs.size());
-  for (std::uint32_t k : order) sorted.push_back(std::move(pairs[k]));
-  pairs = std::move(sorted);
-}
-
 // The lines by displayed name, and by the names of their family (the
 // displayed name without its bracket, and each part of a combined name
 // such as "A・B線"): (name, code), sorted.
@@ -362,8 +349,8 @@ const LineNameIndex& LineIndex() {
       i.byFamily.emplace_back(std::string(base), c);
       for (std::string& part : PartNamesOfCombinedName(base)) i.byFamily.emplace_back(std::move(part), c);
     }
-    SortMovingOnce(i.byName);
-    SortMovingOnce(i.byFamily);
+    std::sort(i.byName.begin(), i.byName.end());
+    std::sort(i.byFamily.begin(), i.byFamily.end());
   });
 }
 
